@@ -1,0 +1,59 @@
+#include "frmSplash.h"
+
+#include "Twips.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+frmSplash::frmSplash(std::function<void()> showMainWindow, QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    , m_showMainWindow(std::move(showMainWindow))
+    , m_picture(new QLabel(this))
+    , m_timer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(Twips::size(4215, 3015));
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+
+    m_picture->setObjectName(QStringLiteral("Picture1"));
+    m_picture->setGeometry(Twips::rect(0, 0, 4215, 2535));
+    m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_picture->setPixmap(QPixmap(QStringLiteral(":/splash.jpg")));
+    m_picture->setAccessibleName(QStringLiteral("Kovra 2"));
+
+    if (const QScreen *s = QGuiApplication::primaryScreen()) {
+        QRect r(QPoint(), size());
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
+
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(4000);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &frmSplash::endSplash);
+    m_timer->start();
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void frmSplash::keyPressEvent(QKeyEvent *)
+{
+    endSplash();
+}
+
+void frmSplash::endSplash()
+{
+    // The timer and a key can both arrive; only the first ends the splash.
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_timer->stop();
+    close();
+    if (m_showMainWindow)
+        m_showMainWindow();
+}

@@ -1,0 +1,31 @@
+#include "frmSplash.h"
+#include "frmcovercreator.h"
+#include "wiring.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kovra2"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kovra 2"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kovra2.svg")));
+    // The main window may hide itself in the tray; only its unload ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    std::unique_ptr<frmcovercreator> mainWindow;
+    auto *splash = new frmSplash([&mainWindow] {
+        mainWindow = std::make_unique<frmcovercreator>(wiring::mainWindowHooks());
+        mainWindow->Form_Load();
+    });
+    splash->show();
+    splash->activateWindow();
+    splash->setFocus();
+
+    const int result = QApplication::exec();
+    mainWindow.reset();
+    wiring::release();
+    return result;
+}

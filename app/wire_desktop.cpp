@@ -1,0 +1,9 @@
+#include "wiring.h"
+
+namespace wiring {
+
+void wireDesktop(MainWindowHooks &)
+{
+}
+
+} // namespace wiring

@@ -1,0 +1,9 @@
+#include "wiring.h"
+
+namespace wiring {
+
+void wireImaging(MainWindowHooks &)
+{
+}
+
+} // namespace wiring

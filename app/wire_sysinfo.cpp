@@ -1,0 +1,9 @@
+#include "wiring.h"
+
+namespace wiring {
+
+void wireSysinfo(MainWindowHooks &)
+{
+}
+
+} // namespace wiring

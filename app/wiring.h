@@ -1,0 +1,21 @@
+#pragma once
+
+#include "MainWindowHooks.h"
+
+// Connects the main window to the subsystems that carry out its steps. Each
+// subsystem adds its own hooks in its own wire_*.cpp file.
+namespace wiring {
+
+MainWindowHooks mainWindowHooks();
+// Frees what the subsystems kept for the run, after the main window is gone.
+void release();
+
+// One per subsystem; each fills in the hooks it owns.
+void wireImaging(MainWindowHooks &hooks);
+void wirePrinting(MainWindowHooks &hooks);
+void wireSettings(MainWindowHooks &hooks);
+void wireDesktop(MainWindowHooks &hooks);
+void wireAbout(MainWindowHooks &hooks);
+void wireSysinfo(MainWindowHooks &hooks);
+
+} // namespace wiring

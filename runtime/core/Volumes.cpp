@@ -1,0 +1,126 @@
+#include "Volumes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace {
+
+// Octal escapes the kernel uses for blanks and backslashes in mount paths.
+QString unescape(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (int i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int value = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+bool isPseudo(const QString &fsType, const QString &mountPoint)
+{
+    static const QSet<QString> pseudo = {
+        QStringLiteral("proc"), QStringLiteral("sysfs"), QStringLiteral("cgroup"), QStringLiteral("cgroup2"),
+        QStringLiteral("devtmpfs"), QStringLiteral("devpts"), QStringLiteral("securityfs"), QStringLiteral("pstore"),
+        QStringLiteral("bpf"), QStringLiteral("debugfs"), QStringLiteral("tracefs"), QStringLiteral("mqueue"),
+        QStringLiteral("hugetlbfs"), QStringLiteral("fusectl"), QStringLiteral("configfs"), QStringLiteral("autofs"),
+        QStringLiteral("binfmt_misc"), QStringLiteral("efivarfs"), QStringLiteral("nsfs"), QStringLiteral("rpc_pipefs"),
+        QStringLiteral("selinuxfs"), QStringLiteral("ramfs"), QStringLiteral("fuse.gvfsd-fuse"), QStringLiteral("fuse.portal"),
+        QStringLiteral("squashfs"),
+    };
+    if (pseudo.contains(fsType))
+        return true;
+    static const QStringList hiddenRoots = {
+        QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"), QStringLiteral("/run"),
+        QStringLiteral("/snap"), QStringLiteral("/var/lib/snapd"), QStringLiteral("/var/snap"),
+    };
+    for (const QString &root : hiddenRoots)
+        if (mountPoint == root || mountPoint.startsWith(root + QLatin1Char('/')))
+            return true;
+    return false;
+}
+
+QString labelFor(const QString &device)
+{
+    // udev keeps labels as links; without udev the label stays empty.
+    QDir byLabel(QStringLiteral("/dev/disk/by-label"));
+    if (!byLabel.exists() || !device.startsWith(QLatin1Char('/')))
+        return {};
+    const QString target = QFileInfo(device).canonicalFilePath();
+    for (const QFileInfo &link : byLabel.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (link.canonicalFilePath() == target)
+            return unescape(link.fileName().toUtf8());
+    }
+    return {};
+}
+
+} // namespace
+
+namespace Volumes {
+
+QList<Volume> parseMountInfo(const QByteArray &mountInfo)
+{
+    QList<Volume> volumes;
+    QSet<QString> seen;
+    for (const QByteArray &line : mountInfo.split('\n')) {
+        // id parent major:minor root mountpoint options [optional...] - fstype source superoptions
+        const QList<QByteArray> fields = line.split(' ');
+        const int dash = fields.indexOf("-");
+        if (fields.size() < 5 || dash < 5 || dash + 2 >= fields.size())
+            continue;
+        Volume v;
+        v.mountPoint = unescape(fields[4]);
+        v.fsType = unescape(fields[dash + 1]);
+        v.device = unescape(fields[dash + 2]);
+        if (v.mountPoint.isEmpty() || isPseudo(v.fsType, v.mountPoint))
+            continue;
+        // A later mount on the same point hides the earlier one.
+        if (seen.contains(v.mountPoint)) {
+            for (Volume &old : volumes)
+                if (old.mountPoint == v.mountPoint)
+                    old = v;
+            continue;
+        }
+        seen.insert(v.mountPoint);
+        volumes.append(v);
+    }
+    return volumes;
+}
+
+QList<Volume> list()
+{
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {Volume{QStringLiteral("/"), QString(), QString(), QString()}};
+    QList<Volume> volumes = parseMountInfo(file.readAll());
+    for (Volume &v : volumes)
+        v.label = labelFor(v.device);
+    return volumes;
+}
+
+Volume containing(const QString &path, const QList<Volume> &volumes)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    Volume best;
+    for (const Volume &v : volumes) {
+        const bool under = clean == v.mountPoint || v.mountPoint == QLatin1String("/")
+                           || clean.startsWith(v.mountPoint + QLatin1Char('/'));
+        if (under && v.mountPoint.size() > best.mountPoint.size())
+            best = v;
+    }
+    if (best.mountPoint.isEmpty())
+        best.mountPoint = QStringLiteral("/");
+    return best;
+}
+
+} // namespace Volumes

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "CoverCatalogue.h"
+#include "MainWindowHooks.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class CheckBox;
+class DirListBox;
+class DriveListBox;
+class FileListBox;
+class ImageControl;
+class QAction;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolBar;
+class SSTab;
+
+// The main window: builds the controls at their places and hands each
+// concern to the subsystem that owns it through the hooks.
+class frmcovercreator : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmcovercreator(MainWindowHooks hooks = {}, QWidget *parent = nullptr);
+    ~frmcovercreator() override;
+
+    // Runs the start-up sequence and shows the window.
+    void Form_Load();
+
+    // Controls, by their names.
+    SSTab *SSTab1() const { return m_tabs; }
+    CheckBox *Check(int number) const;           // 1..8
+    CheckBox *checkFor(CoverKind kind) const;
+    ImageControl *slotFor(CoverKind kind) const;
+    ImageControl *Image20() const { return m_scanSlot; }
+    QLineEdit *Text1() const { return m_text1; }
+    QPushButton *cmdPrint() const { return m_cmdPrint; }
+    DriveListBox *drvSelect() const { return m_drives; }
+    DirListBox *dirSelect() const { return m_dirs; }
+    FileListBox *fileSelect() const { return m_files; }
+    QToolBar *Toolbar1() const { return m_toolbar; }
+    QTimer *Timer1() const { return m_timer1; }
+    QTimer *Timer2() const { return m_timer2; }
+    QAction *menuItem(const QString &name) const;
+
+    bool InTray() const { return m_inTray; }
+    void setInTray(bool inTray) { m_inTray = inTray; }
+
+    // The client area's fixed size, menu bar included.
+    QSize fixedClientSize() const;
+
+    // Command handlers.
+    void Toolbar1_ButtonClick(int index);
+    void Print_Click();
+    void A_Click();
+    void exit_Click();
+    void contents_Click();
+    void systeminformation_Click();
+    void reportabug_Click();
+    void visitwebsite_Click();
+    void about_Click();
+    void Form_Resize();
+
+    // Enables or disables the toolbar and the menus together (during a load).
+    void setCommandsEnabled(bool enabled);
+
+signals:
+    // Raised by cmdPrint's click, whether by the user or in code.
+    void printRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar(QWidget *client);
+    void buildBrowser(QWidget *client);
+    void buildTabs(QWidget *client);
+    void buildPrintOptions(QWidget *client);
+    void setFocusOrder();
+    void Form_Unload();
+    void showModal(const std::function<void(frmcovercreator &)> &hook);
+
+    MainWindowHooks m_hooks;
+    SSTab *m_tabs = nullptr;
+    std::array<ImageControl *, CoverCatalogue::KindCount> m_slots{};
+    std::array<CheckBox *, CoverCatalogue::KindCount> m_checks{};
+    ImageControl *m_scanSlot = nullptr;
+    QLineEdit *m_text1 = nullptr;
+    QPushButton *m_cmdPrint = nullptr;
+    DriveListBox *m_drives = nullptr;
+    DirListBox *m_dirs = nullptr;
+    FileListBox *m_files = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QTimer *m_timer1 = nullptr;
+    QTimer *m_timer2 = nullptr;
+    bool m_inTray = false;
+    bool m_loaded = false;
+    bool m_unloading = false;
+    bool m_enforcingSize = false;
+};
