@@ -284,7 +284,7 @@ void frmcovercreator::Form_Load()
         move(frameRect.topLeft());
     }
 
-    App::setHelpFile(App::Path() + QStringLiteral("/KOVRA2.HLP"));
+    App::setHelpFile(App::Path() + QStringLiteral("/help/index.html"));
     if (m_hooks.captureStartupPrinter)
         m_hooks.captureStartupPrinter(*this);
     if (m_hooks.readSettings)
