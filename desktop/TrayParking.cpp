@@ -63,9 +63,11 @@ void TrayParking::trayicon_Activated(QSystemTrayIcon::ActivationReason reason, q
     if (!m_window.InTray() || !m_icon->isShown())
         return;
     bool doubleClick = false;
-    if (reason == QSystemTrayIcon::DoubleClick) {
-        doubleClick = true;
-    } else if (reason == QSystemTrayIcon::Trigger) {
+    if (reason != QSystemTrayIcon::Trigger) {
+        // Any other action in between ends a pair of left clicks.
+        m_lastClickAt = -1;
+        doubleClick = reason == QSystemTrayIcon::DoubleClick;
+    } else {
         // StatusNotifier hosts (the usual Linux panels) report each left click
         // as an activation and never a double-click; two left clicks within
         // the desktop's double-click time are one.
@@ -74,8 +76,6 @@ void TrayParking::trayicon_Activated(QSystemTrayIcon::ActivationReason reason, q
         m_lastClickAt = doubleClick ? -1 : atMsecs;
     }
     // The right button, the middle button and single clicks do nothing.
-    if (doubleClick) {
-        m_lastClickAt = -1;
+    if (doubleClick)
         NoSysIcon(true);
-    }
 }
