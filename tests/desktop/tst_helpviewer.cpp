@@ -240,7 +240,7 @@ private slots:
         for (const QString &source : sources) {
             const QString copy = helpDir() + QLatin1Char('/') + QFileInfo(source).fileName();
             QVERIFY2(QFileInfo(copy).isFile(), qPrintable(copy));
-            QCOMPARE(readAll(copy), readAll(source));
+            QVERIFY2(readAll(copy) == readAll(source), qPrintable(copy + QStringLiteral(" differs from its source")));
         }
     }
 
