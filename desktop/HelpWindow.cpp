@@ -34,7 +34,7 @@ HelpWindow::HelpWindow(const QString &contentsPage, std::function<void(const QUr
     , m_browser(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("Kovra 2 Help"));
+    setWindowTitle(QStringLiteral("Help"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/help.svg")));
     resize(Twips::size(9600, 8400));
 
@@ -69,8 +69,8 @@ HelpWindow::HelpWindow(const QString &contentsPage, std::function<void(const QUr
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpWindow::followLink);
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = m_browser->documentTitle();
-        setWindowTitle(title.isEmpty() ? QStringLiteral("Kovra 2 Help")
-                                       : QStringLiteral("%1 - Kovra 2 Help").arg(title));
+        // The desktop adds the program's name after it.
+        setWindowTitle(title.isEmpty() ? QStringLiteral("Help") : QStringLiteral("Help: %1").arg(title));
     });
 }
 

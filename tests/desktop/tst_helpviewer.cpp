@@ -148,6 +148,7 @@ private slots:
         QVERIFY(help->isVisible());
         QCOMPARE(help->source(), contentsUrl());
         QVERIFY(help->browser()->toPlainText().contains(QStringLiteral("Contents")));
+        QCOMPARE(help->windowTitle(), QStringLiteral("Help: Contents"));
 
         // Wherever the reader has gone, asking again brings the same window back at the contents.
         help->browser()->setSource(QUrl::fromLocalFile(helpDir() + QStringLiteral("/scanning.html")));
