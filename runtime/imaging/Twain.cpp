@@ -134,7 +134,12 @@ short TWAIN_AcquireToFilename(QWidget *hWnd, const QString &file)
     QImage page;
     SaneScanner::Result result = SaneScanner::Result::DeviceError;
     runWhilePumping([&] { result = SaneScanner::scanPage(job, &page); },
-                    [&] { if (!job.cancel) progress.setValue(job.permille); });
+                    [&] {
+                        if (progress.wasCanceled())
+                            job.cancel = true;
+                        if (!job.cancel)
+                            progress.setValue(job.permille);
+                    });
     // Closing the dialog reports a cancel of its own; only the user's counts.
     const bool cancelled = job.cancel;
     QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
