@@ -7,6 +7,7 @@
 #include "PictureBox.h"
 #include "PictureLoader.h"
 #include "SavePicture.h"
+#include "Screen.h"
 #include "Twain.h"
 #include "Twips.h"
 #include "cGdiPlus.h"
@@ -104,11 +105,15 @@ void ScanTab::cmdSave_Click()
         return fileNotSaved();
     const QString name = m_cdl->FileName;
 
+    // A large picture takes seconds to encode; the pointer says so.
+    const int pointer = Screen::MousePointer();
+    Screen::setMousePointer(Screen::Hourglass);
     bool saved = false;
     if (name.right(3) == QLatin1String("BMP"))
         saved = SavePicture(m_picture3->picture(), name);
     else
         saved = m_gdip && m_gdip->PictureBoxToFile(*m_picture3, name, JpegQuality);
+    Screen::setMousePointer(pointer);
     if (!saved)
         return fileNotSaved();
     MsgBox::show(&m_window, QStringLiteral("File Saved"), MsgBox::OKOnly | MsgBox::Information,

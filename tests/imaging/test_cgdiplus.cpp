@@ -141,6 +141,7 @@ private slots:
     void saved_files_open_in_another_reader_with_their_format_and_size_data();
     void saved_files_open_in_another_reader_with_their_format_and_size();
     void gif_keeps_the_gradients_in_a_palette_of_256();
+    void gif_keeps_transparent_pixels_transparent();
     void jpeg_quality_85_and_30_give_different_files();
     void saving_over_an_existing_file_replaces_it();
 
@@ -389,6 +390,22 @@ void CGdiPlusTest::gif_keeps_the_gradients_in_a_palette_of_256()
         }
     const double mean = error / (3.0 * blocks);
     QVERIFY2(mean < 4.0, qPrintable(QString::number(mean)));
+}
+
+void CGdiPlusTest::gif_keeps_transparent_pixels_transparent()
+{
+    QImage image(60, 40, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(0, 0, 30, 40, QColor(20, 120, 220));
+    PictureBox box;
+    box.setPicture(Picture::fromImage(image));
+    cGdiPlus gdip;
+    const QString file = m_dir.filePath(QStringLiteral("transparent.gif"));
+    QVERIFY(gdip.PictureBoxToFile(box, file, 85));
+    QCOMPARE(ImageProbe::of(file).format, QStringLiteral("GIF"));
+    const QImage back = QImage(file).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(qAlpha(back.pixel(45, 20)), 0);
+    QCOMPARE(back.pixel(10, 20), qRgb(20, 120, 220));
 }
 
 void CGdiPlusTest::jpeg_quality_85_and_30_give_different_files()
