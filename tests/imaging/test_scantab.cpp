@@ -47,6 +47,8 @@ private slots:
     void controls_sit_at_their_places_data();
     void controls_sit_at_their_places();
     void a_scan_fills_image20_and_removes_the_temporary_file();
+    void a_scan_matches_what_scanimage_gets_data();
+    void a_scan_matches_what_scanimage_gets();
     void a_failed_scan_keeps_the_earlier_picture_data();
     void a_failed_scan_keeps_the_earlier_picture();
     void the_chosen_source_is_used_for_the_next_scans();
@@ -179,6 +181,45 @@ void ScanTabTest::a_scan_fills_image20_and_removes_the_temporary_file()
     // Scanned in colour: the backend's colour pattern keeps its colours.
     QVERIFY(!picture.fullImage().isGrayscale());
     QVERIFY(!QFileInfo::exists(QDir(m_appDir).filePath(QStringLiteral("temp.bmp"))));
+}
+
+void ScanTabTest::a_scan_matches_what_scanimage_gets_data()
+{
+    QTest::addColumn<QStringList>("sane");
+    const QString colour = QStringLiteral("test-picture \"Color pattern\"");
+    QTest::newRow("one pass, 8 bits") << QStringList{colour};
+    QTest::newRow("three passes") << QStringList{colour, QStringLiteral("three-pass true")};
+    QTest::newRow("16 bits") << QStringList{colour, QStringLiteral("depth 16")};
+    QTest::newRow("grid, lines unknown ahead")
+        << QStringList{QStringLiteral("test-picture \"Grid\""), QStringLiteral("hand-scanner true")};
+}
+
+// The same device and settings through SANE's own command-line frontend
+// must give the same picture, whatever frames and depth the device sends.
+void ScanTabTest::a_scan_matches_what_scanimage_gets()
+{
+    QFETCH(QStringList, sane);
+    configureSane(sane);
+    scan();
+    QVERIFY(m_boxes->shown.isEmpty());
+    const QImage ours = m_window->Image20()->picture().fullImage().convertToFormat(QImage::Format_RGB32);
+
+    QProcess scanimage;
+    scanimage.start(QStringLiteral("scanimage"), {QStringLiteral("-d"), QStringLiteral("test:0"), QStringLiteral("--mode"),
+                                                  QStringLiteral("Color"), QStringLiteral("--resolution"), QStringLiteral("300"),
+                                                  QStringLiteral("--format=pnm")});
+    QVERIFY(scanimage.waitForFinished(60000));
+    QCOMPARE(scanimage.exitCode(), 0);
+    const QImage theirs = QImage::fromData(scanimage.readAllStandardOutput(), "PPM").convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!theirs.isNull());
+    QCOMPARE(ours.size(), theirs.size());
+    int worst = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x) {
+            const QRgb a = ours.pixel(x, y), b = theirs.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    QVERIFY2(worst <= 1, qPrintable(QString::number(worst))); // 16-bit samples may round either way
 }
 
 void ScanTabTest::a_failed_scan_keeps_the_earlier_picture_data()
