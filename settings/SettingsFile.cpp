@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -78,16 +79,46 @@ void fallback(frmcovercreator &form)
         form.Check(number)->setValue(0);
 }
 
-} // namespace
-
-namespace SettingsFile {
-
-QString FilePath()
+// The program only ever writes ticks the rules allow together, and restoring
+// those reproduces their state. A hand-edited file with covers that may not
+// be printed together is resolved by the rules' nested runs, which for most
+// such files leave boxes disabled that the ticks do not call for, at worst
+// every box disabled with nothing ticked and Print enabled: a window in which
+// no cover can be chosen. The ticks stay as the rules left them; the enabled
+// flags and Print are brought in line with them, which changes nothing after
+// a file the program wrote.
+void settleBoxes(frmcovercreator &form)
 {
-    return QDir(App::Path()).filePath(QStringLiteral("kovra2.ini"));
+    int standaloneTicked = 0;
+    int jewelTicked = 0;
+    for (CoverKind kind : CoverCatalogue::kinds()) {
+        if (form.checkFor(kind)->Value() != 1)
+            continue;
+        if (CoverCatalogue::info(kind).Group == PrintGroup::CdCase)
+            ++jewelTicked;
+        else
+            ++standaloneTicked;
+    }
+    if (standaloneTicked > 1 || (standaloneTicked == 1 && jewelTicked > 0)) {
+        // Not left by the rules as they stand; choose nothing rather than guess.
+        for (CoverKind kind : CoverCatalogue::kinds())
+            form.checkFor(kind)->setValue(0);
+        standaloneTicked = jewelTicked = 0;
+    }
+    for (CoverKind kind : CoverCatalogue::kinds()) {
+        CheckBox *box = form.checkFor(kind);
+        const bool jewel = CoverCatalogue::info(kind).Group == PrintGroup::CdCase;
+        bool enabled = true;
+        if (standaloneTicked == 1)
+            enabled = box->Value() == 1;
+        else if (jewelTicked > 0)
+            enabled = jewel;
+        box->setEnabled(enabled);
+    }
+    form.cmdPrint()->setEnabled(standaloneTicked + jewelTicked > 0);
 }
 
-void readini(frmcovercreator &form)
+void restore(frmcovercreator &form)
 {
     Reader reader(form);
 
@@ -100,10 +131,23 @@ void readini(frmcovercreator &form)
         fallback(form);
         return;
     }
-    if (!form.dirSelect()->setPath(reader.read(QStringLiteral("Dir")))) {
+    if (!form.dirSelect()->setPath(reader.read(QStringLiteral("Dir"))))
         fallback(form);
-        return;
-    }
+}
+
+} // namespace
+
+namespace SettingsFile {
+
+QString FilePath()
+{
+    return QDir(App::Path()).filePath(QStringLiteral("kovra2.ini"));
+}
+
+void readini(frmcovercreator &form)
+{
+    restore(form);
+    settleBoxes(form);
 }
 
 void writeini(frmcovercreator &form)

@@ -187,6 +187,11 @@ int GetPrivateProfileString(const QString &section, const QString &key, const QS
         }
     }
 
+    // A value is a string of text: a NUL stored in the file ends it.
+    const qsizetype nul = value.indexOf(QChar(0));
+    if (nul >= 0)
+        value.truncate(nul);
+
     qsizetype length = qMin<qsizetype>(value.size(), size - 1);
     // Never keep half of a character that takes two UTF-16 units.
     if (length > 0 && length < value.size() && value[length - 1].isHighSurrogate())
