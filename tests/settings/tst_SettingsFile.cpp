@@ -246,9 +246,26 @@ private slots:
         QCOMPARE(boxes(*w), expected);
     }
 
+    void the_drive_and_folder_are_restored_and_the_folder_stays_in_Text1_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blank, quote and non-ascii letter") << QStringLiteral("J\u00FCrgen's discs");
+        QTest::newRow("leading and trailing blanks") << QStringLiteral("  padded  ");
+        QTest::newRow("tab") << QStringLiteral("a\tb");
+        QTest::newRow("profile punctuation") << QStringLiteral("[x]=y;z");
+    }
+
     void the_drive_and_folder_are_restored_and_the_folder_stays_in_Text1()
     {
-        writeBytes(ini(), validFile("", "5"));
+        QFETCH(QString, name);
+        m_subfolder = m_app->filePath(name);
+        QVERIFY(QDir().mkpath(m_subfolder));
+        {
+            auto w = start();
+            QVERIFY(w->dirSelect()->setPath(m_subfolder));
+            w->SSTab1()->setTab(5);
+            w->close();
+        }
         auto w = start();
         QCOMPARE(w->drvSelect()->Drive(), m_drive);
         QCOMPARE(w->dirSelect()->Path(), m_subfolder);
