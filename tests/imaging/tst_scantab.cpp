@@ -463,4 +463,4 @@ void ScanTabTest::replacing_an_existing_file_asks_first()
 }
 
 QTEST_MAIN(ScanTabTest)
-#include "test_scantab.moc"
+#include "tst_scantab.moc"

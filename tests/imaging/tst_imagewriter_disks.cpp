@@ -63,4 +63,4 @@ void ImageWriterDisksTest::a_full_disk_or_read_only_folder_fails_and_leaves_noth
 }
 
 QTEST_MAIN(ImageWriterDisksTest)
-#include "test_imagewriter_disks.moc"
+#include "tst_imagewriter_disks.moc"

@@ -561,4 +561,4 @@ void CGdiPlusTest::release_shuts_the_library_down_with_its_token()
 }
 
 QTEST_MAIN(CGdiPlusTest)
-#include "test_cgdiplus.moc"
+#include "tst_cgdiplus.moc"
