@@ -251,6 +251,8 @@ Result scanPage(Job &job, QImage *page, QString *error)
             raw.insert(raw.end(), chunk.begin(), chunk.begin() + got);
             if (expected > 0)
                 job.permille = std::min(999, int(1000.0 * (double(framesDone) * p.bytes_per_line * p.lines + raw.size()) / expected));
+            else
+                job.permille = -1; // length unknown until the scanner stops
         }
         const int lines = int(raw.size() / size_t(p.bytes_per_line));
         if (lines <= 0)

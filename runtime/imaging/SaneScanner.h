@@ -27,7 +27,7 @@ struct Job
     QString device;           // empty: the first device found
     int resolution = 300;     // dots per inch, or the nearest the device offers
     std::atomic<bool> cancel{false};
-    std::atomic<int> permille{0};
+    std::atomic<int> permille{0}; // -1 while the length is unknown
 };
 
 // Scans one page in colour where the device can.

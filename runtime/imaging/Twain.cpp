@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
 #include <thread>
 
 namespace {
@@ -133,12 +134,25 @@ short TWAIN_AcquireToFilename(QWidget *hWnd, const QString &file)
 
     QImage page;
     SaneScanner::Result result = SaneScanner::Result::DeviceError;
-    runWhilePumping([&] { result = SaneScanner::scanPage(job, &page); },
+    runWhilePumping([&] {
+                        try {
+                            result = SaneScanner::scanPage(job, &page);
+                        } catch (const std::bad_alloc &) {
+                            result = SaneScanner::Result::DeviceError; // a page too large for memory
+                        }
+                    },
                     [&] {
                         if (progress.wasCanceled())
                             job.cancel = true;
-                        if (!job.cancel)
-                            progress.setValue(job.permille);
+                        if (job.cancel)
+                            return;
+                        const int permille = job.permille;
+                        if (permille < 0) {
+                            progress.setRange(0, 0); // a busy bar
+                        } else {
+                            progress.setRange(0, 1000);
+                            progress.setValue(permille);
+                        }
                     });
     // Closing the dialog reports a cancel of its own; only the user's counts.
     const bool cancelled = job.cancel;
