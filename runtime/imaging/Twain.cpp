@@ -94,7 +94,9 @@ void TWAIN_SelectImageSource(QWidget *hWnd)
     label->setBuddy(list);
     layout->addWidget(list);
     for (const SaneScanner::Device &device : devices) {
-        auto *item = new QListWidgetItem(QStringLiteral("%1 - %2").arg(device.description, device.name), list);
+        // Two scanners of one model differ only by their device names, so those come first.
+        auto *item = new QListWidgetItem(QStringLiteral("%1   %2").arg(device.name, device.description), list);
+        item->setToolTip(device.description);
         item->setData(Qt::UserRole, device.name);
         if (device.name == chosenSource() || (chosenSource().isEmpty() && list->count() == 1))
             list->setCurrentItem(item);
@@ -109,6 +111,7 @@ void TWAIN_SelectImageSource(QWidget *hWnd)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
 
+    dialog.resize(480, 280);
     if (dialog.exec() == QDialog::Accepted && list->currentItem())
         chosenSource() = list->currentItem()->data(Qt::UserRole).toString();
 }
