@@ -1,6 +1,5 @@
 #include "wiring.h"
 
-#include "SystemServices.h"
 #include "frmComputerInfo.h"
 #include "frmcovercreator.h"
 
@@ -8,12 +7,8 @@ namespace wiring {
 
 void wireSysinfo(MainWindowHooks &hooks)
 {
-    // A fresh window at each opening, so every reading (the probe included) is done again.
-    hooks.showSystemInformation = [](frmcovercreator &main) {
-        frmComputerInfo window(SystemServices::real(), &main);
-        window.setModal(true);
-        window.exec();
-    };
+    // The main window has set the hourglass; the window puts it back once loaded.
+    hooks.showSystemInformation = [](frmcovercreator &main) { frmComputerInfo::showFor(&main); };
 }
 
 } // namespace wiring

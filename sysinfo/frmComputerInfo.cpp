@@ -55,13 +55,34 @@ struct Row
     int valueLeft;
 };
 
-void addRows(QWidget *frame, std::initializer_list<Row> rows)
+using Pairs = std::vector<std::pair<QLabel *, QLabel *>>;
+
+void addRows(QWidget *frame, std::initializer_list<Row> rows, Pairs &pairs)
 {
     for (const Row &row : rows) {
-        if (row.caption)
-            labelAt(frame, row.caption, 120, row.top, QString::fromLatin1(row.captionText));
-        labelAt(frame, row.value, row.valueLeft, row.top);
+        QLabel *caption = labelAt(frame, row.caption, 120, row.top, QString::fromLatin1(row.captionText));
+        QLabel *value = labelAt(frame, row.value, row.valueLeft, row.top);
+        pairs.emplace_back(caption, value);
     }
+}
+
+// The columns are measured for the small classic dialog font. Where the
+// desktop's font runs wider, a smaller size keeps every caption clear of its value.
+void chooseFont(QWidget *window, const Pairs &pairs)
+{
+    constexpr int gap = 2;
+    QFont font = window->font();
+    for (double points : {8.0, 7.5, 7.0, 6.5}) {
+        font.setPointSizeF(points);
+        window->setFont(font);
+        bool fits = true;
+        for (const auto &[caption, value] : pairs)
+            fits = fits && caption->x() + caption->sizeHint().width() + gap <= value->x();
+        if (fits)
+            break;
+    }
+    for (QLabel *label : window->findChildren<QLabel *>())
+        label->resize(label->sizeHint().width(), Twips::toPixels(LabelHeight));
 }
 
 } // namespace
@@ -73,10 +94,6 @@ frmComputerInfo::frmComputerInfo(SystemServices services, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmComputerInfo"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/sysinfo.svg")));
-    // Measured for a small dialog font, as the main window is.
-    QFont small = font();
-    small.setPointSizeF(8.0);
-    setFont(small);
     setFixedSize(Twips::size(ClientWidth, ClientHeight));
 
     m_frmGeneralInfo = frameAt(this, "frmGeneralInfo", "General information", 120, 0, 4455, 3135);
@@ -86,6 +103,7 @@ frmComputerInfo::frmComputerInfo(SystemServices services, QWidget *parent)
     m_frmMouse = frameAt(this, "frmMouse", "Mouse", 4650, 3495, 3735, 1320);
 
     labelAt(m_frmGeneralInfo, "lblLogged", 120, 240, QStringLiteral("Logged in under ... on ..."));
+    Pairs pairs;
     addRows(m_frmGeneralInfo, {
         {600, "Label11", "Windows Platform:", "lblPlatform", 1560},
         {960, "Label12", "Windows Version:", "lblVersion", 1560},
@@ -94,11 +112,11 @@ frmComputerInfo::frmComputerInfo(SystemServices services, QWidget *parent)
         {2040, "Label3", "Temporary path:", "lblTemp", 1560},
         {2400, "Label13", "Total RAM memory:", "lblTotRAM", 1560},
         {2760, "Label14", "Memory used:", "lblResources", 1560},
-    });
+    }, pairs);
     addRows(m_frmTime, {
         {240, "Label9", "Time:", "lblTime", 600},
         {600, "Label10", "Date:", "lblDate", 600},
-    });
+    }, pairs);
 
     m_cmbDrives = placed(new QComboBox(m_frmDisks), "cmbDrives", 120, 240, 855, 315);
     m_cmbDrives->setAccessibleName(QStringLiteral("Drive"));
@@ -109,18 +127,20 @@ frmComputerInfo::frmComputerInfo(SystemServices services, QWidget *parent)
         {1440, "Label6", "Serial Number:", "lblSerial", 1560},
         {1800, "Label7", "Total diskspace:", "lblTotalSpace", 1560},
         {2160, "Label8", "Free diskspace:", "lblFreeSpace", 1560},
-    });
+    }, pairs);
     addRows(m_frmMonitor, {
         {240, "Label15", "Screen resolution:", "lblResolution", 1680},
         {600, "Label16", "Color depth:", "lblColors", 1680},
         {960, "Label17", "Display driver:", "lblDispDriver", 1680},
         {1320, "Label18", "Driver manufacturer:", "lblDispManuf", 1680},
-    });
+    }, pairs);
     addRows(m_frmMouse, {
         {240, "Label19", "Mouse driver:", "lblMouseDriver", 1680},
         {600, "Label20", "Mouse manufacturer:", "lblMouseManuf", 1680},
         {960, "Label21", "Number of buttons:", "lblButtons", 1680},
-    });
+    }, pairs);
+
+    chooseFont(this, pairs);
 
     m_command1 = placed(new QPushButton(QStringLiteral("&Close"), this), "Command1", 3360, 4920, 2295, 375);
     m_command1->setAutoDefault(false);
@@ -131,18 +151,30 @@ frmComputerInfo::frmComputerInfo(SystemServices services, QWidget *parent)
 
     connect(m_command1, &QPushButton::clicked, this, &frmComputerInfo::Command1_Click);
     connect(m_tmrTime, &QTimer::timeout, this, &frmComputerInfo::tmrTime_Timer);
-    // The list raises its click when its index is set in code and when the user picks, the same item too.
+    // The list raises its click when its index is set in code and when the user
+    // picks, the shown item too. A pick that changes the index raises both
+    // signals in the same event: the click runs once.
     connect(m_cmbDrives, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;
-        m_pickHandled = true;
+        m_changedIndex = index;
+        QTimer::singleShot(0, this, [this] { m_changedIndex = -1; });
         cmbDrives_Click();
     });
-    connect(m_cmbDrives, &QComboBox::activated, this, [this](int) {
-        if (!m_pickHandled)
+    connect(m_cmbDrives, &QComboBox::activated, this, [this](int index) {
+        if (index != m_changedIndex)
             cmbDrives_Click();
-        m_pickHandled = false;
+        m_changedIndex = -1;
     });
+}
+
+void frmComputerInfo::showFor(QWidget *owner, const std::function<void(frmComputerInfo &)> &inspect)
+{
+    frmComputerInfo window(SystemServices::real(), owner);
+    window.setModal(true);
+    if (inspect)
+        QTimer::singleShot(0, &window, [&window, inspect] { inspect(window); });
+    window.exec();
 }
 
 frmComputerInfo::~frmComputerInfo()
@@ -265,7 +297,6 @@ void frmComputerInfo::ReadDisks()
             m_cmbDrives->setCurrentIndex(m_cmbDrives->count() - 1);
         }
     }
-    m_pickHandled = false;
     // Mount points are longer than drive letters: the open list shows them whole.
     m_cmbDrives->view()->setMinimumWidth(widest + 32);
 }

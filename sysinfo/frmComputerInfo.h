@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -19,6 +21,10 @@ class frmComputerInfo : public QDialog
 public:
     explicit frmComputerInfo(SystemServices services, QWidget *parent = nullptr);
     ~frmComputerInfo() override;
+
+    // Opens a fresh window on this machine's readings, modal over owner, and
+    // discards it when it closes. inspect, when given, runs once the window is shown.
+    static void showFor(QWidget *owner, const std::function<void(frmComputerInfo &)> &inspect = {});
 
     // The load sequence; runs once, at the first showing at the latest.
     void Form_Load();
@@ -63,7 +69,7 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_hasFreeSpaceEx = false;
-    bool m_pickHandled = false;
+    int m_changedIndex = -1; // the index a change in this event has shown already
 
     QGroupBox *m_frmGeneralInfo = nullptr;
     QGroupBox *m_frmMonitor = nullptr;
