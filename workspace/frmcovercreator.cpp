@@ -200,6 +200,10 @@ void frmcovercreator::buildTabs(QWidget *client)
 void frmcovercreator::buildPrintOptions(QWidget *client)
 {
     QGroupBox *options = frame(client, "Print Options", 4560, 5760, 5775, 975);
+    // The boxes are narrow; keep the caption close to its box so it fits.
+    options->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+    QFont narrow = font();
+    narrow.setStretch(QFont::SemiCondensed);
     struct Place { int left, top, width, height; };
     constexpr Place places[CoverCatalogue::KindCount] = {
         {240, 240, 735, 295}, {1320, 240, 735, 295}, {2400, 240, 735, 295}, {3360, 240, 735, 295},
@@ -211,6 +215,7 @@ void frmcovercreator::buildPrintOptions(QWidget *client)
         auto *box = placed(new CheckBox(QString::fromLatin1(row.CheckCaption), options), row.CheckBox,
                            p.left, p.top, p.width, p.height);
         box->setToolTip(QString::fromLatin1(row.CheckToolTip));
+        box->setFont(narrow);
         m_checks[static_cast<size_t>(CoverCatalogue::index(kind))] = box;
     }
     m_cmdPrint = placed(new QPushButton(QStringLiteral("Print"), options), "cmdPrint", 4200, 360, 1335, 375);
