@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,7 +99,9 @@ private slots:
     void partition_takes_its_disks_removable_flag();
     void serial_comes_from_the_filesystem_identity_data();
     void serial_comes_from_the_filesystem_identity();
+    void superblock_gives_label_and_identity();
     void id_database_names_vendor_and_device();
+    void device_tree_holds_display_adapters_off_the_pci_bus();
     void device_tree_holds_display_adapters_with_names_from_the_database();
     void device_tree_holds_pointing_devices_but_not_keyboards();
     void mouse_buttons_are_the_most_any_pointer_has();
@@ -212,6 +215,51 @@ void SystemRuntime::serial_comes_from_the_filesystem_identity()
 {
     QFETCH(QString, uuid);
     QTEST(Drives::serialFromUuid(uuid), "serial");
+}
+
+void SystemRuntime::superblock_gives_label_and_identity()
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("volume.img"));
+    QFile file(image);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(2 * 1024 * 1024));
+    file.close();
+    QProcess mkfs;
+    mkfs.start(QStringLiteral("mke2fs"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ext4"),
+                                          QStringLiteral("-L"), QStringLiteral("COVERS"), QStringLiteral("-U"),
+                                          QStringLiteral("b1c2d3e4-0000-4000-8000-000000000001"), QStringLiteral("-F"), image});
+    QVERIFY(mkfs.waitForFinished(30000));
+    QCOMPARE(mkfs.exitCode(), 0);
+    QString label, uuid;
+    QVERIFY(Volumes::probeIdentity(image, label, uuid));
+    QCOMPARE(label, QStringLiteral("COVERS"));
+    QCOMPARE(uuid, QStringLiteral("b1c2d3e4-0000-4000-8000-000000000001"));
+    QCOMPARE(Drives::serialFromUuid(uuid), quint32(0xb1c2d3e4));
+    QVERIFY(!Volumes::probeIdentity(dir.filePath(QStringLiteral("missing.img")), label, uuid));
+}
+
+void SystemRuntime::device_tree_holds_display_adapters_off_the_pci_bus()
+{
+    QTemporaryDir dir;
+    const SysfsDevices::Sources s = sourcesIn(dir);
+    // A system-on-chip display: the card links to a platform device with its driver and firmware node.
+    const QString device = s.sysRoot + QStringLiteral("/devices/platform/gpu");
+    write(device + QStringLiteral("/of_node/compatible"), QByteArray("brcm,bcm2711-vc5\0", 17));
+    QDir().mkpath(s.sysRoot + QStringLiteral("/bus/platform/drivers/vc4-drm"));
+    QDir().mkpath(s.sysRoot + QStringLiteral("/bus/platform"));
+    QVERIFY(QFile::link(s.sysRoot + QStringLiteral("/bus/platform"), device + QStringLiteral("/subsystem")));
+    QVERIFY(QFile::link(s.sysRoot + QStringLiteral("/bus/platform/drivers/vc4-drm"), device + QStringLiteral("/driver")));
+    QDir().mkpath(s.sysRoot + QStringLiteral("/class/drm/card0"));
+    QDir().mkpath(s.sysRoot + QStringLiteral("/class/drm/card0-HDMI-A-1"));
+    QVERIFY(QFile::link(device, s.sysRoot + QStringLiteral("/class/drm/card0/device")));
+    DeviceTree tree;
+    SysfsDevices::addTo(tree, s);
+    const auto displays = tree.keysOfClass(QStringLiteral("DISPLAY"));
+    QCOMPARE(displays.size(), size_t(1));
+    QCOMPARE(displays.front(), QStringLiteral("Enum\\PLATFORM\\gpu"));
+    QCOMPARE(tree.stringValue(displays.front(), QStringLiteral("DeviceDesc")), QStringLiteral("bcm2711-vc5"));
+    QCOMPARE(tree.stringValue(displays.front(), QStringLiteral("Mfg")), QStringLiteral("brcm"));
 }
 
 void SystemRuntime::id_database_names_vendor_and_device()
