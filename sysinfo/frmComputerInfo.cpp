@@ -40,6 +40,8 @@ QLabel *labelAt(QWidget *frame, const char *name, int left, int top, const QStri
 {
     auto *label = new QLabel(frame);
     label->setObjectName(QString::fromLatin1(name));
+    // Names come from devices and filesystems: shown as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setGeometry(Twips::toPixels(left), Twips::toPixels(top), label->sizeHint().width(),
                        Twips::toPixels(LabelHeight));

@@ -117,6 +117,12 @@ QString busName(uint bus)
     }
 }
 
+// One part of a key path: a backslash inside a name would split it.
+QString keyPart(QString name)
+{
+    return name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+}
+
 QString hex4(uint v)
 {
     return QStringLiteral("%1").arg(v & 0xffff, 4, 16, QLatin1Char('0')).toUpper();
@@ -138,7 +144,7 @@ void addPciDisplays(DeviceTree &tree, const SysfsDevices::Sources &sources)
         const uint revision = readHex(dir + QStringLiteral("/revision"));
         const QString key = QStringLiteral("Enum\\PCI\\VEN_%1&DEV_%2&SUBSYS_%3%4&REV_%5\\%6")
                                 .arg(hex4(vendor), hex4(device), hex4(subDevice), hex4(subVendor),
-                                     QStringLiteral("%1").arg(revision & 0xff, 2, 16, QLatin1Char('0')).toUpper(), slot);
+                                     QStringLiteral("%1").arg(revision & 0xff, 2, 16, QLatin1Char('0')).toUpper(), keyPart(slot));
         const HardwareIds::Names names = ids.lookup(quint16(vendor), quint16(device));
         tree.setString(key, QStringLiteral("Class"), QStringLiteral("DISPLAY"));
         tree.setString(key, QStringLiteral("DeviceDesc"),
@@ -168,7 +174,7 @@ void addOtherDisplays(DeviceTree &tree, const SysfsDevices::Sources &sources)
         const QString deviceName = QFileInfo(QFileInfo(device).canonicalFilePath()).fileName();
         const QString driver = QFileInfo(QFileInfo(device + QStringLiteral("/driver")).symLinkTarget()).fileName();
         const QString compatible = readText(device + QStringLiteral("/of_node/compatible")).section(QChar(0), 0, 0);
-        const QString key = QStringLiteral("Enum\\%1\\%2").arg(subsystem.toUpper(), deviceName.isEmpty() ? entry : deviceName);
+        const QString key = QStringLiteral("Enum\\%1\\%2").arg(keyPart(subsystem.toUpper()), keyPart(deviceName.isEmpty() ? entry : deviceName));
         tree.setString(key, QStringLiteral("Class"), QStringLiteral("DISPLAY"));
         tree.setString(key, QStringLiteral("DeviceDesc"),
                        !compatible.isEmpty() ? compatible.section(QLatin1Char(','), -1)
@@ -184,7 +190,7 @@ void addPointers(DeviceTree &tree, const SysfsDevices::Sources &sources)
     const HardwareIds ids(sources.usbIds);
     for (const Pointer &p : pointers(sources.sysRoot)) {
         const QString key = QStringLiteral("Enum\\%1\\VID_%2&PID_%3\\%4")
-                                .arg(busName(p.bus), hex4(p.vendor), hex4(p.product), p.node);
+                                .arg(busName(p.bus), hex4(p.vendor), hex4(p.product), keyPart(p.node));
         HardwareIds::Names names;
         if (p.bus == 0x03)
             names = ids.lookup(quint16(p.vendor), quint16(p.product));

@@ -258,14 +258,16 @@ void SysinfoWindow::monitor_and_mouse_show_their_readings_and_devices()
     o.fakes.tree->setString(QStringLiteral("Enum\\PCI\\VEN_1\\0"), QStringLiteral("DeviceDesc"), QStringLiteral("GPU"));
     o.fakes.tree->setString(QStringLiteral("Enum\\PCI\\VEN_1\\0"), QStringLiteral("Mfg"), QStringLiteral("Maker"));
     o.fakes.tree->setString(QStringLiteral("Enum\\USB\\VID_2\\0"), QStringLiteral("Class"), QStringLiteral("Mouse"));
-    o.fakes.tree->setString(QStringLiteral("Enum\\USB\\VID_2\\0"), QStringLiteral("DeviceDesc"), QStringLiteral("Optical Mouse"));
+    o.fakes.tree->setString(QStringLiteral("Enum\\USB\\VID_2\\0"), QStringLiteral("DeviceDesc"), QStringLiteral("<b>Optical</b> Mouse"));
     o.fakes.tree->setString(QStringLiteral("Enum\\USB\\VID_2\\0"), QStringLiteral("Mfg"), QStringLiteral("Logi"));
     o.window->Form_Load();
     QCOMPARE(o.text("lblResolution"), QStringLiteral("3840x2160"));
     QCOMPARE(o.text("lblColors"), QStringLiteral("24 bit"));
     QCOMPARE(o.text("lblDispDriver"), QStringLiteral("GPU"));
     QCOMPARE(o.text("lblDispManuf"), QStringLiteral("Maker"));
-    QCOMPARE(o.text("lblMouseDriver"), QStringLiteral("Optical Mouse"));
+    // A device's own name is shown as it is, never as markup.
+    QCOMPARE(o.text("lblMouseDriver"), QStringLiteral("<b>Optical</b> Mouse"));
+    QCOMPARE(o.window->label(QStringLiteral("lblMouseDriver"))->textFormat(), Qt::PlainText);
     QCOMPARE(o.text("lblMouseManuf"), QStringLiteral("Logi"));
     QCOMPARE(o.text("lblButtons"), QStringLiteral("5"));
 }
