@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -35,6 +36,8 @@ void SysinfoReal::opening_on_this_machine_fills_every_label_without_errors()
         frmComputerInfo::showFor(nullptr, [&](frmComputerInfo &w) {
             inspected = true;
             ++openings;
+            // A failed check returns early: the window must close all the same.
+            const auto closeAnyway = qScopeGuard([&w] { w.close(); });
             QVERIFY(w.isModal());
             QVERIFY(w.isVisible());
             QCOMPARE(Screen::MousePointer(), int(Screen::Default));
