@@ -36,6 +36,7 @@ int DesktopLinks::OpenEmail(const QString &emailAddress, const QString &subject,
 
 int DesktopLinks::OpenWebsite(const QString &address, int)
 {
+    // The show command has no counterpart here: the browser places its own window.
     if (!isWebAddress(address))
         return Refused;
     return shellOpen(address);

@@ -106,7 +106,7 @@ void HelpWindow::followLink(const QUrl &link)
     // Only the help's own pages are shown here.
     const QString helpFolder = QFileInfo(m_contents).absoluteDir().canonicalPath();
     const QFileInfo file(target.toLocalFile());
-    if (!file.isFile() || !file.canonicalFilePath().startsWith(helpFolder + QLatin1Char('/')))
+    if (helpFolder.isEmpty() || !file.isFile() || !file.canonicalFilePath().startsWith(helpFolder + QLatin1Char('/')))
         return;
     m_browser->setSource(target);
 }
