@@ -2,10 +2,16 @@
 
 #include "FolderProbe.h"
 
+#include <QFile>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QStyle>
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +39,32 @@ QStringList ancestorsAndSelf(const QString &path)
         p = slash <= 0 ? QStringLiteral("/") : p.left(slash);
     }
     return chain;
+}
+
+// The visible subfolders (links to folders too), sorted by name without regard to case.
+QStringList subfolders(const QString &path)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st{};
+            folder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (folder)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
 }
 
 } // namespace
@@ -78,6 +110,8 @@ void DirListBox::open(const QString &path)
 
 void DirListBox::Refresh()
 {
+    if (FolderProbe::canOpen(m_path) && m_stamp.unchanged(m_path))
+        return;
     fill(true);
 }
 
@@ -86,8 +120,10 @@ void DirListBox::fill(bool keepPlace)
     const QStringList chain = ancestorsAndSelf(m_path);
     QStringList shown = chain;
     QStringList subs;
+    m_stamp.clear();
     if (FolderProbe::canOpen(m_path)) {
-        subs = QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        m_stamp.take(m_path);
+        subs = subfolders(m_path);
         for (const QString &s : subs)
             shown.append(m_path == QLatin1String("/") ? m_path + s : m_path + QLatin1Char('/') + s);
     }

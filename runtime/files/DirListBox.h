@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FolderStamp.h"
+
 #include <QListWidget>
 
 // The folder list: the open folder's ancestors from the root down, the open
@@ -27,4 +29,5 @@ private:
 
     QString m_path;
     QStringList m_shown; // the paths listed, in order
+    FolderStamp m_stamp; // of the open folder, as last read
 };

@@ -1,15 +1,18 @@
 #include "FileListBox.h"
 
 #include "FolderProbe.h"
+#include "FolderStamp.h"
 
 #include <QAbstractListModel>
 #include <QDir>
-#include <QDirIterator>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
 
 // The names as they are on disk; shown with control characters made visible,
 // so a name holding a line break still takes one line.
@@ -88,8 +91,8 @@ void FileListBox::setPattern(const QString &pattern)
         }
     }
     bool ok = false;
-    const QStringList names = readFolder(m_path, &ok);
-    showNames(ok ? names : QStringList(), false);
+    const QStringList found = readFolder(m_path, &ok, &m_stamp);
+    showFound(found, false);
 }
 
 bool FileListBox::matches(const QString &name) const
@@ -105,53 +108,99 @@ bool FileListBox::matches(const QString &name) const
     return false;
 }
 
-QStringList FileListBox::readFolder(const QString &path, bool *ok) const
+QStringList FileListBox::readFolder(const QString &path, bool *ok, FolderStamp *stamp) const
 {
     *ok = FolderProbe::canOpen(path);
     if (!*ok)
         return {};
+    stamp->take(path);
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir) {
+        *ok = false;
+        return {};
+    }
     QStringList names;
-    // Regular files only (and links to them): a FIFO or a device named like a
-    // picture would block the reader. Hidden files stay hidden, as elsewhere.
-    QDirIterator it(path, QDir::Files | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QString name = it.fileName();
-        if (matches(name))
+    while (const dirent *entry = ::readdir(dir)) {
+        // Hidden files stay hidden, as everywhere on this desktop.
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!matches(name))
+            continue;
+        // Regular files only (and links to them): a FIFO or a device named
+        // like a picture would block whoever reads it.
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st{};
+            regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular)
             names.append(name);
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int c = QString::compare(a, b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    ::closedir(dir);
     return names;
+}
+
+QStringList FileListBox::sortedByName(const QStringList &names)
+{
+    // Compared once folded, then as stored, so "a.jpg" and "A.jpg" keep one order.
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        keys.emplace_back(names.at(i).toCaseFolded(), i);
+    std::sort(keys.begin(), keys.end(), [&names](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return names.at(a.second) < names.at(b.second);
+    });
+    QStringList out;
+    out.reserve(names.size());
+    for (const auto &k : keys)
+        out.append(names.at(k.second));
+    return out;
 }
 
 bool FileListBox::setPath(const QString &path)
 {
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
     bool ok = false;
-    const QStringList names = readFolder(clean, &ok);
+    FolderStamp stamp;
+    const QStringList found = readFolder(clean, &ok, &stamp);
     if (!ok)
         return false;
     const bool same = clean == m_path;
     m_path = clean;
-    showNames(names, same);
+    m_stamp = stamp;
+    showFound(found, same);
     return true;
 }
 
 void FileListBox::Refresh()
 {
+    if (FolderProbe::canOpen(m_path) && m_stamp.unchanged(m_path))
+        return;
     bool ok = false;
-    const QStringList names = readFolder(m_path, &ok);
+    const QStringList found = readFolder(m_path, &ok, &m_stamp);
+    if (!ok)
+        m_stamp.clear();
     // A folder that went away shows nothing until another is opened.
-    showNames(ok ? names : QStringList(), true);
+    showFound(found, true);
+}
+
+void FileListBox::showFound(const QStringList &found, bool keepPlace)
+{
+    // The folder reads back in the same order while nothing in it changes:
+    // then the list, its selection and its scroll position stay as they are.
+    if (keepPlace && found == m_found)
+        return;
+    m_found = found;
+    showNames(sortedByName(found), keepPlace);
 }
 
 void FileListBox::showNames(const QStringList &names, bool keepPlace)
 {
     if (keepPlace && names == m_model->names)
-        return; // nothing moved: selection and scroll position stay as they are
+        return;
     const QString selected = keepPlace ? FileName() : QString();
     const int scroll = keepPlace ? verticalScrollBar()->value() : 0;
     m_filling = true;

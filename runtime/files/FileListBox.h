@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FolderStamp.h"
+
 #include <QListView>
 #include <QRegularExpression>
 #include <QStringList>
@@ -45,13 +47,18 @@ protected:
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
-    QStringList readFolder(const QString &path, bool *ok) const;
+    // The matching names, in the folder's own order; stamps the folder first.
+    QStringList readFolder(const QString &path, bool *ok, FolderStamp *stamp) const;
+    static QStringList sortedByName(const QStringList &names);
+    void showFound(const QStringList &found, bool keepPlace);
     void showNames(const QStringList &names, bool keepPlace);
     bool matches(const QString &name) const;
     void raiseClick();
 
     FileNameModel *m_model;
     QString m_path;
+    QStringList m_found; // the last read, unsorted
+    FolderStamp m_stamp;
     QString m_pattern = QStringLiteral("*.*");
     QList<QRegularExpression> m_matchers; // general patterns
     QStringList m_suffixes;              // "*.EXT" patterns, as ".EXT"

@@ -6,12 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -32,6 +32,17 @@ QStringList entries(const FileListBox &list)
     return out;
 }
 
+bool makeFifo(const QString &path)
+{
+    return QProcess::execute(QStringLiteral("mkfifo"), {path}) == 0;
+}
+
+// Dates a folder back, as one that has sat unchanged for a while.
+bool age(const QString &path)
+{
+    return QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-d"), QStringLiteral("1 hour ago"), path}) == 0;
+}
+
 void clickRow(FileListBox &list, int row)
 {
     const QRect r = list.visualRect(list.model()->index(row, 0));
@@ -49,6 +60,7 @@ private slots:
     void file_list_keeps_odd_names_exactly();
     void refresh_keeps_selection_and_scroll_and_raises_nothing();
     void refresh_drops_a_selected_file_that_went_away();
+    void refresh_of_a_long_unchanged_folder_still_sees_changes();
     void file_list_refuses_a_folder_it_cannot_open();
     void mouse_raises_click_also_on_the_selected_entry();
     void held_arrow_key_raises_one_click_for_the_pending_moves();
@@ -73,7 +85,7 @@ void FileListsTest::file_list_shows_matching_files_sorted_by_name()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.jpg")));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(QStringLiteral("broken.jpg"))));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("b.jpg")), dir.filePath(QStringLiteral("link.jpg"))));
-    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
+    QVERIFY(makeFifo(dir.filePath(QStringLiteral("pipe.jpg"))));
 
     FileListBox list;
     list.setPattern(Pictures);
@@ -153,6 +165,36 @@ void FileListsTest::refresh_drops_a_selected_file_that_went_away()
     QCOMPARE(list.ListIndex(), -1);
     QVERIFY(!list.Selected(0));
     QCOMPARE(clicks.count(), 0);
+}
+
+void FileListsTest::refresh_of_a_long_unchanged_folder_still_sees_changes()
+{
+    QTemporaryDir dir;
+    touch(dir.filePath(QStringLiteral("a.jpg")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("old")));
+    QVERIFY(age(dir.path()));
+    FileListBox files;
+    files.setPattern(Pictures);
+    QVERIFY(files.setPath(dir.path()));
+    DirListBox dirs;
+    QVERIFY(dirs.setPath(dir.path()));
+    const int folders = dirs.ListCount();
+    files.Refresh();
+    dirs.Refresh();
+    QCOMPARE(entries(files), QStringList{"a.jpg"});
+
+    touch(dir.filePath(QStringLiteral("b.jpg")));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("new")));
+    files.Refresh();
+    dirs.Refresh();
+    QCOMPARE(entries(files), QStringList({"a.jpg", "b.jpg"}));
+    QCOMPARE(dirs.ListCount(), folders + 1);
+
+    QVERIFY(age(dir.path())); // settled again, then a file goes
+    files.Refresh();
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("a.jpg"))));
+    files.Refresh();
+    QCOMPARE(entries(files), QStringList{"b.jpg"});
 }
 
 void FileListsTest::file_list_refuses_a_folder_it_cannot_open()

@@ -1,10 +1,10 @@
 #include "PictureFiles.h"
 #include "PictureLoader.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
 
 class PictureLoaderTest : public QObject
 {
@@ -119,7 +119,7 @@ void PictureLoaderTest::refuses_anything_but_a_whole_picture()
 void PictureLoaderTest::refuses_a_fifo_without_waiting_for_a_writer()
 {
     const QString fifo = m_dir.filePath(QStringLiteral("pipe.jpg"));
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
     QVERIFY(LoadPicture(fifo).isNull());
     QVERIFY(LoadPicture(m_dir.filePath(QStringLiteral("missing.jpg"))).isNull());
     QVERIFY(LoadPicture(m_dir.path()).isNull());
