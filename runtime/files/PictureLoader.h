@@ -21,7 +21,8 @@ namespace PictureLimits {
 inline constexpr qint64 MaxFileBytes = qint64(256) << 20;
 inline constexpr qint64 MaxPixels = Picture::MaxPixels;
 inline constexpr int MaxSide = 65500;                     // the JPEG format's own limit
-inline constexpr qint64 MaxDecodeBytes = qint64(128) << 20; // the buffer one decode may take
+// The buffer one decode may take: any picture within MaxPixels, as 32-bit pixels.
+inline constexpr qint64 MaxDecodeBytes = MaxPixels * 4;
 
 // Used when the caller names no screen size.
 inline constexpr QSize DefaultScreenCover{512, 512};
