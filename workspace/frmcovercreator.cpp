@@ -8,6 +8,7 @@
 #include "ImageBrowser.h"
 #include "ImageControl.h"
 #include "MsgBox.h"
+#include "PrintOptionRules.h"
 #include "SSTab.h"
 #include "Screen.h"
 #include "Twips.h"
@@ -81,6 +82,7 @@ frmcovercreator::frmcovercreator(MainWindowHooks hooks, QWidget *parent)
     buildBrowser(client);
     buildTabs(client);
     buildPrintOptions(client);
+    new PrintOptionRules(m_checks, m_cmdPrint, this);
     setFocusOrder();
 
     m_timer1 = new QTimer(this);
