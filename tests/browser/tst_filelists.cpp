@@ -15,6 +15,17 @@
 
 namespace {
 
+// A mount as the mount table would give it.
+Volume volume(const QString &mountPoint, const char *device, const char *fsType, const QString &label)
+{
+    Volume v;
+    v.mountPoint = mountPoint;
+    v.device = QString::fromLatin1(device);
+    v.fsType = QString::fromLatin1(fsType);
+    v.label = label;
+    return v;
+}
+
 const QString Pictures = QStringLiteral("*.GIF;*.JPG;*.JPEG;*.BMP");
 
 void touch(const QString &path)
@@ -336,8 +347,8 @@ void FileListsTest::drive_list_shows_mount_points_with_labels()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("usb")));
     DriveListBox drives;
     drives.setVolumeSource([&] {
-        return QList<Volume>{{QStringLiteral("/"), QStringLiteral("/dev/sda1"), QStringLiteral("ext4"), QString()},
-                             {usb, QStringLiteral("/dev/sdb1"), QStringLiteral("vfat"), QStringLiteral("HOLIDAY")}};
+        return QList<Volume>{volume(QStringLiteral("/"), "/dev/sda1", "ext4", QString()),
+                             volume(usb, "/dev/sdb1", "vfat", QStringLiteral("HOLIDAY"))};
     });
     QCOMPARE(drives.ListCount(), 2);
     QCOMPARE(drives.List(0), QStringLiteral("/"));
@@ -356,8 +367,8 @@ void FileListsTest::drive_set_in_code_is_refused_when_not_mounted_or_gone()
     const QString gone = dir.filePath(QStringLiteral("gone"));
     DriveListBox drives;
     drives.setVolumeSource([&] {
-        return QList<Volume>{{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), QString()},
-                             {gone, QStringLiteral("server:/x"), QStringLiteral("nfs"), QString()}};
+        return QList<Volume>{volume(dir.path(), "tmpfs", "tmpfs", QString()),
+                             volume(gone, "server:/x", "nfs", QString())};
     });
     QVERIFY(drives.setDrive(dir.path()));
     QSignalSpy changes(&drives, &DriveListBox::Change);
@@ -373,8 +384,8 @@ void FileListsTest::drive_picked_by_the_user_is_shown_even_when_it_cannot_be_ope
     const QString gone = dir.filePath(QStringLiteral("gone"));
     DriveListBox drives;
     drives.setVolumeSource([&] {
-        return QList<Volume>{{dir.path(), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), QString()},
-                             {gone, QStringLiteral("/dev/sr0"), QStringLiteral("iso9660"), QStringLiteral("DISC")}};
+        return QList<Volume>{volume(dir.path(), "tmpfs", "tmpfs", QString()),
+                             volume(gone, "/dev/sr0", "iso9660", QStringLiteral("DISC"))};
     });
     QVERIFY(drives.setDrive(dir.path()));
     QSignalSpy changes(&drives, &DriveListBox::Change);

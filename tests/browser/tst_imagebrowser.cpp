@@ -21,6 +21,17 @@
 
 namespace {
 
+// A mount as the mount table would give it.
+Volume volume(const QString &mountPoint, const char *device, const char *fsType, const QString &label)
+{
+    Volume v;
+    v.mountPoint = mountPoint;
+    v.device = QString::fromLatin1(device);
+    v.fsType = QString::fromLatin1(fsType);
+    v.label = label;
+    return v;
+}
+
 int rowOf(const FileListBox *list, const QString &name)
 {
     for (int i = 0; i < list->ListCount(); ++i)
@@ -333,8 +344,8 @@ void ImageBrowserTest::drive_that_cannot_be_opened_leaves_the_lists_where_they_w
     frmcovercreator &w = *m_window;
     const QString gone = m_dir->filePath(QStringLiteral("unplugged"));
     w.drvSelect()->setVolumeSource([&] {
-        return QList<Volume>{{m_dir->path(), QStringLiteral("/dev/sdb1"), QStringLiteral("vfat"), QStringLiteral("CARD")},
-                             {gone, QStringLiteral("/dev/sr0"), QStringLiteral("iso9660"), QString()}};
+        return QList<Volume>{volume(m_dir->path(), "/dev/sdb1", "vfat", QStringLiteral("CARD")),
+                             volume(gone, "/dev/sr0", "iso9660", QString())};
     });
     QVERIFY(w.drvSelect()->setDrive(m_dir->path()));
     QCOMPARE(w.dirSelect()->Path(), m_dir->path());
@@ -356,8 +367,8 @@ void ImageBrowserTest::ready_drive_opens_at_its_root_and_loads_from_it()
     const QByteArray bytes = PictureFiles::bmp(64, 32);
     PictureFiles::write(other.filePath(QStringLiteral("root.bmp")), bytes);
     w.drvSelect()->setVolumeSource([&] {
-        return QList<Volume>{{m_dir->path(), QStringLiteral("/dev/sdb1"), QStringLiteral("vfat"), QString()},
-                             {other.path(), QStringLiteral("/dev/sdc1"), QStringLiteral("ext4"), QStringLiteral("PHOTOS")}};
+        return QList<Volume>{volume(m_dir->path(), "/dev/sdb1", "vfat", QString()),
+                             volume(other.path(), "/dev/sdc1", "ext4", QStringLiteral("PHOTOS"))};
     });
     QVERIFY(w.drvSelect()->setDrive(m_dir->path()));
     w.drvSelect()->setFocus();
