@@ -10,8 +10,9 @@ DriveListBox::DriveListBox(QWidget *parent)
 {
     fill();
     m_drive = Volumes::containing(QDir::currentPath(), m_volumes).mountPoint;
+    m_folderDrive = m_drive;
     showDrive();
-    connect(this, &QComboBox::activated, this, [this](int index) { choose(itemData(index).toString()); });
+    connect(this, &QComboBox::activated, this, [this](int index) { choose(itemData(index).toString(), true); });
 }
 
 void DriveListBox::setVolumeSource(VolumeSource source)
@@ -73,13 +74,15 @@ bool DriveListBox::setDrive(const QString &drive)
         return false;
     if (findData(drive) < 0)
         fill();
-    choose(drive);
+    choose(drive, false);
     return true;
 }
 
-void DriveListBox::choose(const QString &drive)
+void DriveListBox::choose(const QString &drive, bool byUser)
 {
-    const bool changed = drive != m_drive;
+    // Picking again a drive that could not be opened tries it again (the disc
+    // may be in now); picking the drive the folders are on does nothing.
+    const bool changed = drive != m_drive || (byUser && drive != m_folderDrive);
     m_drive = drive;
     showDrive();
     if (changed)
@@ -89,6 +92,7 @@ void DriveListBox::choose(const QString &drive)
 void DriveListBox::follow(const QString &path)
 {
     const QString holder = Volumes::containing(path, m_volumes).mountPoint;
+    m_folderDrive = holder;
     if (holder == m_drive)
         return;
     m_drive = holder;

@@ -41,11 +41,12 @@ protected:
 
 private:
     void fill();
-    void choose(const QString &drive);
+    void choose(const QString &drive, bool byUser);
     bool isMounted(const QString &drive) const;
     void showDrive();
 
     VolumeSource m_source;
     QList<Volume> m_volumes;
     QString m_drive;
+    QString m_folderDrive; // the drive holding the folder list's folder
 };

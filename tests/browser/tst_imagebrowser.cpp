@@ -358,6 +358,18 @@ void ImageBrowserTest::drive_that_cannot_be_opened_leaves_the_lists_where_they_w
     QCOMPARE(w.dirSelect()->Path(), m_dir->path());
     QCOMPARE(w.fileSelect()->Path(), m_dir->path());
     QCOMPARE(w.fileSelect()->ListCount(), files);
+
+    // The medium goes in; picking the same drive again opens it.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("unplugged")));
+    emit w.drvSelect()->activated(w.drvSelect()->currentIndex());
+    QCOMPARE(w.dirSelect()->Path(), gone);
+    QCOMPARE(w.fileSelect()->Path(), gone);
+    // Picking the drive the folders are on changes nothing.
+    QVERIFY(w.dirSelect()->setPath(gone + QStringLiteral("/..")));
+    QVERIFY(QDir(gone).mkdir(QStringLiteral("deeper")));
+    QVERIFY(w.dirSelect()->setPath(gone + QStringLiteral("/deeper")));
+    emit w.drvSelect()->activated(w.drvSelect()->currentIndex());
+    QCOMPARE(w.dirSelect()->Path(), gone + QStringLiteral("/deeper"));
 }
 
 void ImageBrowserTest::ready_drive_opens_at_its_root_and_loads_from_it()
