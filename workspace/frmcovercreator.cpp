@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -152,6 +153,14 @@ void frmcovercreator::buildToolbar(QWidget *client)
         connect(action, &QAction::triggered, this, [this, index] { Toolbar1_ButtonClick(index); });
         ++index;
     }
+
+    // The application icon as the layout shows it at the toolbar's right; the
+    // tray icon itself is the desktop's own.
+    auto *trayicon = placed(new QLabel(client), "trayicon", 9120, 120, 495, 495);
+    trayicon->setPixmap(QIcon(QStringLiteral(":/icons/kovra2.svg")).pixmap(32, 32));
+    trayicon->setAlignment(Qt::AlignCenter);
+    trayicon->setAccessibleName(QStringLiteral("Kovra 2"));
+    trayicon->raise();
 }
 
 void frmcovercreator::buildBrowser(QWidget *client)

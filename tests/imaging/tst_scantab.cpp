@@ -204,13 +204,17 @@ void ScanTabTest::a_scan_matches_what_scanimage_gets()
     QVERIFY(m_boxes->shown.isEmpty());
     const QImage ours = m_window->Image20()->picture().fullImage().convertToFormat(QImage::Format_RGB32);
 
+    // Through a file: a frontend that must hold a scan of unknown length
+    // before it can write the header is not to be fed through a pipe.
+    const QString theirFile = m_dir.filePath(QStringLiteral("scanimage.pnm"));
     QProcess scanimage;
+    scanimage.setStandardOutputFile(QProcess::nullDevice());
     scanimage.start(QStringLiteral("scanimage"), {QStringLiteral("-d"), QStringLiteral("test:0"), QStringLiteral("--mode"),
                                                   QStringLiteral("Color"), QStringLiteral("--resolution"), QStringLiteral("300"),
-                                                  QStringLiteral("--format=pnm")});
+                                                  QStringLiteral("--format=pnm"), QStringLiteral("--output-file"), theirFile});
     QVERIFY(scanimage.waitForFinished(60000));
     QCOMPARE(scanimage.exitCode(), 0);
-    const QImage theirs = QImage::fromData(scanimage.readAllStandardOutput(), "PPM").convertToFormat(QImage::Format_RGB32);
+    const QImage theirs = QImage(theirFile, "PPM").convertToFormat(QImage::Format_RGB32);
     QVERIFY(!theirs.isNull());
     QCOMPARE(ours.size(), theirs.size());
     int worst = 0;

@@ -114,6 +114,7 @@ void MainWindowTest::controls_sit_at_their_places_data()
     QTest::newRow("Image1") << "Image1" << QRect(120, 480, 5535, 4245) << "Cover image.";
     QTest::newRow("Image8") << "Image8" << QRect(120, 480, 5535, 4245) << "Cover image.";
     QTest::newRow("Image20") << "Image20" << QRect(120, 480, 5535, 3615) << "Scanned Picture";
+    QTest::newRow("trayicon") << "trayicon" << QRect(9120, 120, 495, 495) << "";
     QTest::newRow("Text1") << "Text1" << QRect(120, 4380, 375, 285) << "";
 }
 
