@@ -1,6 +1,7 @@
 #include "SystemPrinter.h"
 
 #include "CupsDestinations.h"
+#include "JpegScaler.h"
 #include "Picture.h"
 #include "Twips.h"
 
@@ -44,6 +45,11 @@ QImage decodeAt(const Picture &picture, const QSize &size)
         if (full.isNull() || full.size() == size)
             return full;
         return full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (picture.format() == "jpeg" && size != picture.size()) {
+        QImage scaled = decodeJpegScaled(bytes, size);
+        if (!scaled.isNull())
+            return scaled;
     }
     QBuffer buffer;
     buffer.setData(bytes);
