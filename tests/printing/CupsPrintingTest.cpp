@@ -2,7 +2,10 @@
 // file-backed PDF queues, and the PDFs CUPS writes are measured.
 #include "CheckBox.h"
 #include "CoverCatalogue.h"
+#include "CupsProfile.h"
 #include "CupsServer.h"
+#include "CupsSpooler.h"
+#include "SystemPrinters.h"
 #include "Form1.h"
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
@@ -214,6 +217,8 @@ private slots:
         QCOMPARE(s->boxes.shown[0].text, confirmation);
         QCOMPARE(s->boxes.shown[0].title, QStringLiteral("Printing Covers"));
         QVERIFY(m_cups->waitForJobs());
+        // The job itself asks for colour, whatever the queue's default.
+        QVERIFY(m_cups->lastJobAttributes().contains(QByteArray("print-color-mode\x00\x05" "color", 23)));
 
         const PdfProbe pdf = PdfProbe::read(m_cups->output(QStringLiteral("KovraA")));
         QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
@@ -257,6 +262,62 @@ private slots:
                 QCOMPARE(image.height, qMin(source.height(), int(std::ceil(want.height * dpi / 1440 - 1e-6))));
             }
         }
+    }
+
+    void the_profile_and_spooler_describe_the_cups_destinations()
+    {
+        CupsProfile profile;
+        SystemPrinters printers;
+        QCOMPARE(printers.count(), 2);
+        QCOMPARE(printers.deviceName(0), QStringLiteral("KovraA"));
+        QCOMPARE(printers.deviceName(1), QStringLiteral("KovraB"));
+
+        const QString uriB = QStringLiteral("file://") + m_cups->output(QStringLiteral("KovraB"));
+        QCOMPARE(profile.GetProfileString("PrinterPorts", "KovraB", "", 1024),
+                 QStringLiteral("Generic PDF Printer,") + uriB + QStringLiteral(",15,45"));
+        QCOMPARE(profile.GetProfileString("printerports", "Nowhere", "", 1024), QString());
+        QCOMPARE(profile.GetProfileString("WINDOWS", "device", ",,,", 254).section(',', 0, 0), QStringLiteral("KovraA"));
+        QCOMPARE(profile.GetProfileString("windows", "device", ",,,", 4), QStringLiteral("Kov"));
+
+        // Other lines of the user's lpoptions survive a switch and a switch back.
+        QDir().mkpath(m_cups->home() + QStringLiteral("/.cups"));
+        {
+            QFile f(m_cups->lpoptions());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Dest KovraB sides=two-sided-long-edge\nDest KovraA/draft print-quality=3\n");
+        }
+        QVERIFY(profile.WriteProfileString("windows", "Device", "KovraB,Generic PDF Printer," + uriB));
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraB"));
+        QVERIFY(!profile.WriteProfileString("windows", "Device", "Nowhere,x,y"));
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraB"));
+
+        CupsSpooler spooler;
+        Spooler::Handle handle = 0;
+        QVERIFY(!spooler.OpenPrinter(QStringLiteral("Nowhere"), &handle, Spooler::PRINTER_ALL_ACCESS));
+        QVERIFY(spooler.OpenPrinter(QStringLiteral("KovraA"), &handle, Spooler::PRINTER_ALL_ACCESS));
+        std::uint32_t needed = 0;
+        QVERIFY(!spooler.GetPrinter(handle, 5, nullptr, 0, &needed));
+        QVERIFY(needed > 20);
+        QByteArray record(int(needed), '\0');
+        QVERIFY(spooler.GetPrinter(handle, 5, record.data(), needed, &needed));
+        const auto *words = reinterpret_cast<const std::uint32_t *>(record.constData());
+        QCOMPARE(QByteArray(record.constData() + words[0]), QByteArray("KovraA"));
+        QCOMPARE(words[2] & Spooler::PRINTER_ATTRIBUTE_DEFAULT, 0u);
+        PRINTER_INFO_5 info{QStringLiteral("KovraA"), QString(), Spooler::PRINTER_ATTRIBUTE_DEFAULT, 15000, 45000};
+        QVERIFY(spooler.SetPrinter(handle, 5, info, 0));
+        QVERIFY(spooler.ClosePrinter(handle));
+        QCOMPARE(spooler.openHandles(), 0);
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
+
+        QFile f(m_cups->lpoptions());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray options = f.readAll();
+        QVERIFY2(options.contains("Dest KovraB sides=two-sided-long-edge\n"), options.constData());
+        QVERIFY2(options.contains("Dest KovraA/draft print-quality=3\n"), options.constData());
+        QVERIFY2(options.contains("Default KovraA\n"), options.constData());
+        QVERIFY(!options.contains("Default KovraB"));
+        f.close();
+        QFile::remove(m_cups->lpoptions());
     }
 
     void cancelling_the_confirmation_prints_nothing()

@@ -87,6 +87,18 @@ public:
             QFile::remove(output(q));
     }
 
+    // The attributes of the newest job, as the server keeps them (IPP encoded).
+    QByteArray lastJobAttributes() const
+    {
+        QDir spool(m_dir.path() + QStringLiteral("/spool"));
+        const QStringList jobs = spool.entryList({QStringLiteral("c*")}, QDir::Files, QDir::Name);
+        if (jobs.isEmpty())
+            return {};
+        QFile f(spool.filePath(jobs.last()));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
     QString userDefault() const
     {
         const QString line = run(QStringLiteral("lpstat"), {QStringLiteral("-d")}).trimmed();
