@@ -46,6 +46,7 @@ LogLevel warn
 MaxLogSize 0
 DefaultAuthType None
 JobRetryLimit 0
+DirtyCleanInterval 0
 PreserveJobFiles No
 PreserveJobHistory Yes
 <Location />
