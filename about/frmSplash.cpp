@@ -8,7 +8,7 @@
 #include <QTimer>
 
 frmSplash::frmSplash(std::function<void()> showMainWindow, QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_showMainWindow(std::move(showMainWindow))
     , m_picture(new QLabel(this))
     , m_timer(new QTimer(this))
@@ -36,6 +36,7 @@ frmSplash::frmSplash(std::function<void()> showMainWindow, QWidget *parent)
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(4000);
     m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &frmSplash::endSplash);
     m_timer->start();
     setFocusPolicy(Qt::StrongFocus);

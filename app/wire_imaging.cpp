@@ -1,9 +1,12 @@
 #include "wiring.h"
 
+#include "ImagingHooks.h"
+
 namespace wiring {
 
-void wireImaging(MainWindowHooks &)
+void wireImaging(MainWindowHooks &hooks)
 {
+    addImagingHooks(hooks);
 }
 
 } // namespace wiring

@@ -7,6 +7,7 @@
 #include "FileListBox.h"
 #include "ImageControl.h"
 #include "MsgBox.h"
+#include "PrintOptionRules.h"
 #include "SSTab.h"
 #include "Screen.h"
 #include "Twips.h"
@@ -80,6 +81,7 @@ frmcovercreator::frmcovercreator(MainWindowHooks hooks, QWidget *parent)
     buildBrowser(client);
     buildTabs(client);
     buildPrintOptions(client);
+    new PrintOptionRules(m_checks, m_cmdPrint, this);
     setFocusOrder();
 
     m_timer1 = new QTimer(this);
@@ -200,6 +202,10 @@ void frmcovercreator::buildTabs(QWidget *client)
 void frmcovercreator::buildPrintOptions(QWidget *client)
 {
     QGroupBox *options = frame(client, "Print Options", 4560, 5760, 5775, 975);
+    // The boxes are narrow; keep the caption close to its box so it fits.
+    options->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+    QFont narrow = font();
+    narrow.setStretch(QFont::SemiCondensed);
     struct Place { int left, top, width, height; };
     constexpr Place places[CoverCatalogue::KindCount] = {
         {240, 240, 735, 295}, {1320, 240, 735, 295}, {2400, 240, 735, 295}, {3360, 240, 735, 295},
@@ -211,6 +217,7 @@ void frmcovercreator::buildPrintOptions(QWidget *client)
         auto *box = placed(new CheckBox(QString::fromLatin1(row.CheckCaption), options), row.CheckBox,
                            p.left, p.top, p.width, p.height);
         box->setToolTip(QString::fromLatin1(row.CheckToolTip));
+        box->setFont(narrow);
         m_checks[static_cast<size_t>(CoverCatalogue::index(kind))] = box;
     }
     m_cmdPrint = placed(new QPushButton(QStringLiteral("Print"), options), "cmdPrint", 4200, 360, 1335, 375);

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <blkid/blkid.h>
+
 namespace {
 
 // Octal escapes the kernel uses for blanks and backslashes in mount paths.
@@ -50,14 +52,16 @@ bool isPseudo(const QString &fsType, const QString &mountPoint)
     return false;
 }
 
-QString labelFor(const QString &device)
+// udev keeps labels and identities as links; without udev there are none.
+QString linkNameFor(const QString &folder, const QString &device)
 {
-    // udev keeps labels as links; without udev the label stays empty.
-    QDir byLabel(QStringLiteral("/dev/disk/by-label"));
-    if (!byLabel.exists() || !device.startsWith(QLatin1Char('/')))
+    QDir links(folder);
+    if (!links.exists() || !device.startsWith(QLatin1Char('/')))
         return {};
     const QString target = QFileInfo(device).canonicalFilePath();
-    for (const QFileInfo &link : byLabel.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+    if (target.isEmpty())
+        return {};
+    for (const QFileInfo &link : links.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
         if (link.canonicalFilePath() == target)
             return unescape(link.fileName().toUtf8());
     }
@@ -101,11 +105,42 @@ QList<Volume> list()
 {
     QFile file(QStringLiteral("/proc/self/mountinfo"));
     if (!file.open(QIODevice::ReadOnly))
-        return {Volume{QStringLiteral("/"), QString(), QString(), QString()}};
+        return {Volume{QStringLiteral("/"), QString(), QString(), QString(), QString()}};
     QList<Volume> volumes = parseMountInfo(file.readAll());
-    for (Volume &v : volumes)
-        v.label = labelFor(v.device);
+    for (Volume &v : volumes) {
+        v.label = linkNameFor(QStringLiteral("/dev/disk/by-label"), v.device);
+        v.uuid = linkNameFor(QStringLiteral("/dev/disk/by-uuid"), v.device);
+        if (v.uuid.isEmpty() && v.device.startsWith(QLatin1String("/dev/"))) {
+            QString label, uuid;
+            if (probeIdentity(v.device, label, uuid)) {
+                if (v.label.isEmpty())
+                    v.label = label;
+                v.uuid = uuid;
+            }
+        }
+    }
     return volumes;
+}
+
+bool probeIdentity(const QString &device, QString &label, QString &uuid)
+{
+    // The low-level probe reads the superblock only and leaves blkid's cache file alone.
+    blkid_probe probe = blkid_new_probe_from_filename(QFile::encodeName(device).constData());
+    if (!probe)
+        return false;
+    blkid_probe_enable_superblocks(probe, 1);
+    blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_UUID);
+    const bool found = blkid_do_safeprobe(probe) == 0;
+    if (found) {
+        const char *value = nullptr;
+        size_t length = 0;
+        if (blkid_probe_lookup_value(probe, "LABEL", &value, &length) == 0 && value)
+            label = QString::fromUtf8(value);
+        if (blkid_probe_lookup_value(probe, "UUID", &value, &length) == 0 && value)
+            uuid = QString::fromUtf8(value);
+    }
+    blkid_free_probe(probe);
+    return found;
 }
 
 Volume containing(const QString &path, const QList<Volume> &volumes)

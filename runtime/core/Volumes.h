@@ -10,6 +10,7 @@ struct Volume
     QString device;       // as the mount table gives it ("/dev/sda1", "server:/export", "tmpfs")
     QString fsType;       // "ext4", "nfs", "tmpfs", ...
     QString label;        // may be empty
+    QString uuid;         // the filesystem's identity as blkid prints it; may be empty
 };
 
 namespace Volumes {
@@ -18,8 +19,13 @@ namespace Volumes {
 // volumes a user browses, in mount order, without pseudo filesystems.
 QList<Volume> parseMountInfo(const QByteArray &mountInfo);
 
-// The volumes of this machine now.
+// The volumes of this machine now, with labels and identities where they can
+// be read (udev's links, else the filesystem's own superblock).
 QList<Volume> list();
+
+// Label and identity of the filesystem on a block device, read from its
+// superblock; false when the device cannot be read (no permission, no medium).
+bool probeIdentity(const QString &device, QString &label, QString &uuid);
 
 // The volume holding the path: the one with the longest mount point above it.
 Volume containing(const QString &path, const QList<Volume> &volumes);

@@ -1,0 +1,74 @@
+#include "CommonDialog.h"
+
+#include "MsgBox.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QWidget>
+
+namespace {
+
+std::optional<CommonDialog::Choice> showFileDialog(QWidget *parent, const CommonDialog &cdl)
+{
+    QFileDialog dialog(parent, QStringLiteral("Save As"));
+    dialog.setObjectName(QStringLiteral("cdlSave"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The replace question is asked by ShowSave, the same way for every dialog.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QStringList filters = CommonDialog::nameFilters(cdl.Filter);
+    dialog.setNameFilters(filters);
+    if (cdl.FilterIndex >= 1 && cdl.FilterIndex <= filters.size())
+        dialog.selectNameFilter(filters.at(cdl.FilterIndex - 1));
+    if (!cdl.FileName.isEmpty())
+        dialog.selectFile(cdl.FileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    CommonDialog::Choice choice;
+    choice.fileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    choice.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return choice;
+}
+
+} // namespace
+
+CommonDialog::CommonDialog(QWidget *owner)
+    : QObject(owner)
+    , m_owner(owner)
+{
+    setObjectName(QStringLiteral("cdl"));
+}
+
+QStringList CommonDialog::nameFilters(const QString &filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out.append(QStringLiteral("%1 (%2)").arg(parts.at(i), QString(parts.at(i + 1)).replace(QLatin1Char(';'), QLatin1Char(' '))));
+    return out;
+}
+
+bool CommonDialog::ShowSave()
+{
+    for (;;) {
+        const std::optional<Choice> choice = m_presenter ? m_presenter(m_owner, *this) : showFileDialog(m_owner, *this);
+        if (!choice || choice->fileName.isEmpty())
+            return !CancelError;
+        // Replacing a file the user already has is asked first; No goes back to the dialog.
+        const QFileInfo existing(choice->fileName);
+        if (existing.exists()) {
+            const int answer = MsgBox::show(m_owner,
+                QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(existing.fileName()),
+                MsgBox::YesNo | MsgBox::Exclamation, QStringLiteral("Save As"));
+            if (answer != MsgBox::Yes) {
+                FileName = choice->fileName;
+                FilterIndex = choice->filterIndex;
+                continue;
+            }
+        }
+        FileName = choice->fileName;
+        FilterIndex = choice->filterIndex;
+        return true;
+    }
+}

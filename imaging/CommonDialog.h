@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The common dialog control, as far as the Scan tab uses it: a save dialog
+// with a filter of "description|pattern" pairs. ShowSave answers false where
+// a cancel raises the control's error (CancelError true).
+class CommonDialog : public QObject
+{
+    Q_OBJECT
+public:
+    struct Choice
+    {
+        QString fileName;
+        int filterIndex = 1; // 1-based, as the control counts
+    };
+    // What shows the dialog; tests answer in its place. nullopt is a cancel.
+    using Presenter = std::function<std::optional<Choice>(QWidget *parent, const CommonDialog &dialog)>;
+
+    explicit CommonDialog(QWidget *owner);
+
+    bool CancelError = false;
+    QString FileName;
+    QString Filter;
+    int FilterIndex = 1;
+
+    // Shows the save dialog. Choosing a file that exists asks before replacing it.
+    bool ShowSave();
+
+    void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
+
+    // "BMP|*.BMP|GIF|*.GIF" as name filters: "BMP (*.BMP)", "GIF (*.GIF)".
+    static QStringList nameFilters(const QString &filter);
+
+private:
+    QWidget *m_owner;
+    Presenter m_presenter;
+};

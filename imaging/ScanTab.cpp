@@ -1,0 +1,121 @@
+#include "ScanTab.h"
+
+#include "App.h"
+#include "CommonDialog.h"
+#include "ImageControl.h"
+#include "MsgBox.h"
+#include "PictureBox.h"
+#include "PictureLoader.h"
+#include "SavePicture.h"
+#include "Screen.h"
+#include "Twain.h"
+#include "Twips.h"
+#include "cGdiPlus.h"
+#include "frmcovercreator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int JpegQuality = 85;
+
+QPushButton *button(QWidget *page, const char *name, const char *caption, const char *tip, int left)
+{
+    auto *b = new QPushButton(QString::fromLatin1(caption), page);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(QString::fromLatin1(tip));
+    b->setGeometry(Twips::rect(left, 4260, 1215, 495));
+    return b;
+}
+
+} // namespace
+
+ScanTab::ScanTab(frmcovercreator &window, QWidget *page)
+    : QObject(page)
+    , m_window(window)
+    , m_image20(window.Image20())
+{
+    m_cmdSource = button(page, "cmdSource", "Source", "Select Scanner Source", 840);
+    m_cmdAquire = button(page, "cmdAquire", "Aquire", "Aquire Image", 2280);
+    m_cmdSave = button(page, "cmdSave", "Save", "Save Image", 3720);
+    m_picture3 = new PictureBox(page);
+    m_picture3->setObjectName(QStringLiteral("Picture3"));
+    m_picture3->setGeometry(Twips::rect(5160, 4260, 375, 495));
+    m_picture3->setAccessibleName(QStringLiteral("Picture being saved"));
+    m_cdl = new CommonDialog(&window);
+
+    // The tab's buttons follow the window's own controls in the focus order.
+    QWidget::setTabOrder(window.cmdPrint(), m_cmdSource);
+    QWidget::setTabOrder(m_cmdSource, m_cmdAquire);
+    QWidget::setTabOrder(m_cmdAquire, m_cmdSave);
+
+    connect(m_cmdSource, &QPushButton::clicked, this, &ScanTab::cmdSource_Click);
+    connect(m_cmdAquire, &QPushButton::clicked, this, &ScanTab::cmdAquire_Click);
+    connect(m_cmdSave, &QPushButton::clicked, this, &ScanTab::cmdSave_Click);
+}
+
+QString ScanTab::temporaryScanFile()
+{
+    return QDir(App::Path()).filePath(QStringLiteral("temp.bmp"));
+}
+
+void ScanTab::cmdSource_Click()
+{
+    TWAIN_SelectImageSource(&m_window);
+}
+
+void ScanTab::cmdAquire_Click()
+{
+    const QString path = temporaryScanFile();
+    if (TWAIN_AcquireToFilename(&m_window, path) != 0) {
+        MsgBox::show(&m_window, QStringLiteral("Unable to aquire image!"), MsgBox::OKOnly | MsgBox::Critical,
+                     QStringLiteral("Unable to aquire image!"));
+        return;
+    }
+    // A file the scanner wrote but nobody can read is a failed scan too; the
+    // earlier picture stays and the temporary file goes either way.
+    const Picture picture = LoadPicture(path);
+    QFile::remove(path);
+    if (picture.isNull()) {
+        MsgBox::show(&m_window, QStringLiteral("Unable to aquire image!"), MsgBox::OKOnly | MsgBox::Critical,
+                     QStringLiteral("Unable to aquire image!"));
+        return;
+    }
+    m_image20->setPicture(picture);
+}
+
+void ScanTab::fileNotSaved()
+{
+    MsgBox::show(&m_window, QStringLiteral("File Not Saved"), MsgBox::OKOnly | MsgBox::Critical,
+                 QStringLiteral("Unable to save file."));
+}
+
+void ScanTab::cmdSave_Click()
+{
+    m_picture3->setPicture(m_image20->picture());
+
+    m_cdl->CancelError = true;
+    m_cdl->FileName.clear();
+    m_cdl->Filter = QStringLiteral("BMP|*.BMP|GIF|*.GIF|JPG|*.JPG|PNG|*.PNG|TIF|*.TIF");
+    m_cdl->FilterIndex = 1;
+    if (!m_cdl->ShowSave())
+        return fileNotSaved();
+    const QString name = m_cdl->FileName;
+
+    // A large picture takes seconds to encode; the pointer says so.
+    const int pointer = Screen::MousePointer();
+    Screen::setMousePointer(Screen::Hourglass);
+    bool saved = false;
+    if (name.right(3) == QLatin1String("BMP"))
+        saved = SavePicture(m_picture3->picture(), name);
+    else
+        saved = m_gdip && m_gdip->PictureBoxToFile(*m_picture3, name, JpegQuality);
+    Screen::setMousePointer(pointer);
+    if (!saved)
+        return fileNotSaved();
+    MsgBox::show(&m_window, QStringLiteral("File Saved"), MsgBox::OKOnly | MsgBox::Information,
+                 QStringLiteral("Sucessfully saved file."));
+}

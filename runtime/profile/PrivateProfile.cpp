@@ -1,0 +1,279 @@
+#include "PrivateProfile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <optional>
+
+namespace {
+
+// One line of the file as offsets into its bytes: [start, contentEnd) is the
+// text without its line end, [contentEnd, end) the "\n" or "\r\n" (empty on a
+// last line without one).
+struct Line
+{
+    qsizetype start = 0;
+    qsizetype contentEnd = 0;
+    qsizetype end = 0;
+};
+
+// Walks the lines of a profile's bytes without copying them.
+class LineCursor
+{
+public:
+    explicit LineCursor(const QByteArray &data)
+        : m_data(data)
+    {
+        // An editor may have put a UTF-8 byte order mark before the first section.
+        if (m_data.startsWith("\xEF\xBB\xBF"))
+            m_pos = 3;
+    }
+
+    bool next(Line &line)
+    {
+        if (m_pos >= m_data.size())
+            return false;
+        line.start = m_pos;
+        qsizetype newline = m_data.indexOf('\n', m_pos);
+        if (newline < 0) {
+            line.contentEnd = line.end = m_data.size();
+        } else {
+            line.end = newline + 1;
+            line.contentEnd = (newline > m_pos && m_data[newline - 1] == '\r') ? newline - 1 : newline;
+        }
+        m_pos = line.end;
+        return true;
+    }
+
+private:
+    const QByteArray &m_data;
+    qsizetype m_pos = 0;
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isBlank(text[from]))
+        ++from;
+    while (to > from && isBlank(text[to - 1]))
+        --to;
+    return text.sliced(from, to - from);
+}
+
+bool sameName(QByteArrayView stored, const QString &wanted)
+{
+    return QString::fromUtf8(stored).compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+// What a line is, read the way the profile calls read it.
+struct Parsed
+{
+    enum Kind { Other, Section, Key } kind = Other;
+    QByteArrayView name;        // section or key name, trimmed
+    qsizetype valueStart = -1;  // offset of the value's first byte; -1 when the line has no "="
+};
+
+Parsed parse(const QByteArray &data, const Line &line)
+{
+    Parsed p;
+    const QByteArrayView content(data.constData() + line.start, line.contentEnd - line.start);
+    const QByteArrayView text = trimmed(content);
+    if (text.isEmpty() || text.front() == ';')
+        return p;
+    if (text.front() == '[') {
+        p.kind = Parsed::Section;
+        const qsizetype close = text.indexOf(']');
+        p.name = trimmed(close < 0 ? text.sliced(1) : text.sliced(1, close - 1));
+        return p;
+    }
+    p.kind = Parsed::Key;
+    const qsizetype equals = content.indexOf('=');
+    if (equals < 0) {
+        p.name = text;
+    } else {
+        p.name = trimmed(content.first(equals));
+        p.valueStart = line.start + equals + 1;
+    }
+    return p;
+}
+
+// Where a key sits in the file, or where a new one would go.
+struct Location
+{
+    bool sectionFound = false;
+    std::optional<Line> keyLine;     // the key's first line in the first matching section
+    Line lastSectionLine;            // the section's last non-blank line (its header at least)
+};
+
+Location locate(const QByteArray &data, const QString &section, const QString &key)
+{
+    Location where;
+    LineCursor cursor(data);
+    Line line;
+    bool inSection = false;
+    while (cursor.next(line)) {
+        const Parsed p = parse(data, line);
+        if (p.kind == Parsed::Section) {
+            if (inSection)
+                break; // only the first section of that name counts
+            inSection = sameName(p.name, section);
+            if (inSection) {
+                where.sectionFound = true;
+                where.lastSectionLine = line;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (line.contentEnd > line.start && !trimmed(QByteArrayView(data.constData() + line.start,
+                                                                     line.contentEnd - line.start)).isEmpty())
+            where.lastSectionLine = line;
+        if (p.kind == Parsed::Key && sameName(p.name, key)) {
+            where.keyLine = line;
+            break;
+        }
+    }
+    return where;
+}
+
+bool fitsOnLine(const QString &text)
+{
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && !text.contains(QChar(0));
+}
+
+std::optional<QByteArray> readAll(const QString &file)
+{
+    QFile in(file);
+    if (!in.exists())
+        return QByteArray();
+    if (!QFileInfo(file).isFile() || !in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
+}
+
+} // namespace
+
+namespace Profile {
+
+int GetPrivateProfileString(const QString &section, const QString &key, const QString &defaultValue,
+                            QString &buffer, int size, const QString &file)
+{
+    if (size > buffer.size())
+        size = int(buffer.size());
+    if (size <= 0)
+        return 0;
+
+    QString value = defaultValue;
+    QFile in(file);
+    if (QFileInfo(file).isFile() && in.open(QIODevice::ReadOnly)) {
+        const QByteArray data = in.readAll();
+        const Location where = locate(data, section.trimmed(), key.trimmed());
+        if (where.keyLine) {
+            const Line &line = *where.keyLine;
+            const Parsed p = parse(data, line);
+            value = p.valueStart < 0 ? QString()
+                                     : QString::fromUtf8(data.constData() + p.valueStart, line.contentEnd - p.valueStart);
+        }
+    }
+
+    // A value is a string of text: a NUL stored in the file ends it.
+    const qsizetype nul = value.indexOf(QChar(0));
+    if (nul >= 0)
+        value.truncate(nul);
+
+    qsizetype length = qMin<qsizetype>(value.size(), size - 1);
+    // Never keep half of a character that takes two UTF-16 units.
+    if (length > 0 && length < value.size() && value[length - 1].isHighSurrogate())
+        --length;
+    for (qsizetype i = 0; i < length; ++i)
+        buffer[i] = value[i];
+    buffer[length] = QChar(0);
+    return int(length);
+}
+
+bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
+                               const QString &file)
+{
+    const QString sectionName = section.trimmed();
+    if (sectionName.isEmpty() || !fitsOnLine(section) || section.contains(QLatin1Char(']')))
+        return false;
+    const QString keyName = key.trimmed();
+    if (keyName.isEmpty() || !fitsOnLine(key) || key.contains(QLatin1Char('=')) || keyName.startsWith(QLatin1Char('['))
+        || keyName.startsWith(QLatin1Char(';')))
+        return false;
+    if (!fitsOnLine(value))
+        return false;
+
+    // A file that exists but cannot be read is left alone: rewriting it from
+    // nothing would lose every other line in it.
+    const std::optional<QByteArray> old = readAll(file);
+    if (!old)
+        return false;
+    const QByteArray &data = *old;
+
+    // New lines end the way the file's lines already do.
+    const QByteArray eol = data.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    const QByteArray entry = keyName.toUtf8() + '=' + value.toUtf8();
+
+    QByteArray out;
+    const Location where = locate(data, sectionName, keyName);
+    if (where.keyLine) {
+        const Line &line = *where.keyLine;
+        const Parsed p = parse(data, line);
+        QByteArray replaced = p.valueStart < 0
+                                  ? QByteArray(data.constData() + line.start, line.contentEnd - line.start) + '='
+                                  : QByteArray(data.constData() + line.start, p.valueStart - line.start);
+        replaced += value.toUtf8();
+        const QByteArrayView current(data.constData() + line.start, line.contentEnd - line.start);
+        if (current == replaced)
+            return true; // nothing to change
+        out.reserve(data.size() + replaced.size());
+        out.append(data.constData(), line.start);
+        out.append(replaced);
+        out.append(data.constData() + line.contentEnd, data.size() - line.contentEnd);
+    } else if (where.sectionFound) {
+        const Line &after = where.lastSectionLine;
+        out.reserve(data.size() + entry.size() + 2);
+        out.append(data.constData(), after.end);
+        if (after.end == after.contentEnd)
+            out.append(eol); // the section's last line was the file's last, without a line end
+        out.append(entry);
+        out.append(eol);
+        out.append(data.constData() + after.end, data.size() - after.end);
+    } else {
+        out = data;
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out.append(eol);
+        if (!out.isEmpty() && !out.endsWith(eol + eol) && out != eol)
+            out.append(eol); // a blank line between sections, as the classic writer leaves
+        out.append('[' + sectionName.toUtf8() + ']');
+        out.append(eol);
+        out.append(entry);
+        out.append(eol);
+    }
+
+    // Written aside and renamed into place: a crash or a full disk leaves the
+    // old file whole. QSaveFile keeps the old file's permissions and follows
+    // a symbolic link to the file it names.
+    QSaveFile save(file);
+    if (!save.open(QIODevice::WriteOnly))
+        return false;
+    if (save.write(out) != out.size()) {
+        save.cancelWriting();
+        return false;
+    }
+    return save.commit();
+}
+
+} // namespace Profile

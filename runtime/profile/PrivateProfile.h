@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Profile (INI) files read and written as the classic private-profile calls do:
+// "[section]" lines, then "key=value" lines. Sections and keys are matched
+// without regard to case; the first matching section and, in it, the first
+// matching key count. A value is the text after the first "=" exactly as it
+// is stored, blanks included. Lines may end in LF or CRLF; the text is UTF-8.
+namespace Profile {
+
+// Copies the value of `key` in `section` of `file` into `buffer`: at most
+// size - 1 characters, then a NUL. A missing file, section or key gives
+// `defaultValue` (a null one counts as empty). The characters after the NUL
+// keep what the buffer held. `size` is cut to the buffer's length. Returns the
+// number of characters copied, the NUL not counted.
+int GetPrivateProfileString(const QString &section, const QString &key, const QString &defaultValue,
+                            QString &buffer, int size, const QString &file);
+
+// Sets `key` in `section` of `file` to `value`: the key's first line is
+// rewritten in place, a new key goes after the last line of its section, a new
+// section at the end of the file; every other line is kept byte for byte. The
+// file is created when missing. The new text is written beside the file and
+// renamed over it, keeping its permissions, so the file is always either the
+// old one or the new one. Returns false, leaving the file untouched, when it
+// cannot be read or replaced, or when the names or the value would not fit on
+// their line (a line break, a NUL, "=" in a key, "]" in a section).
+bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
+                               const QString &file);
+
+} // namespace Profile

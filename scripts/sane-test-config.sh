@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes a private SANE configuration folder that enables only the "test"
+# backend, so that scanning tests never reach the machine's real scanners.
+# Point SANE_CONFIG_DIR at the folder afterwards.
+#
+#   sane-test-config.sh DIR [--no-devices] ["test.conf line"]...
+#
+# --no-devices enables no backend at all. Further arguments are appended to
+# the test backend's test.conf (for example "read-status-code SANE_STATUS_IO_ERROR").
+set -euo pipefail
+dir=${1:?usage: sane-test-config.sh DIR [--no-devices] [test.conf line]...}
+shift
+mkdir -p "$dir"
+if [ "${1:-}" = "--no-devices" ]; then
+  shift
+  : > "$dir/dll.conf"
+else
+  echo test > "$dir/dll.conf"
+fi
+{
+  echo "number_of_devices 2"
+  for line in "$@"; do
+    echo "$line"
+  done
+} > "$dir/test.conf"

@@ -1,0 +1,168 @@
+#include "SettingsFile.h"
+
+#include "App.h"
+#include "CheckBox.h"
+#include "DirListBox.h"
+#include "DriveListBox.h"
+#include "PrivateProfile.h"
+#include "SSTab.h"
+#include "Volumes.h"
+#include "frmcovercreator.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString Section = QStringLiteral("MAIN");
+constexpr int BufferSize = 2000;
+
+// The value is what comes before the first NUL the profile call left in the buffer.
+QString beforeNul(const QString &buffer)
+{
+    const qsizetype nul = buffer.indexOf(QChar(0));
+    return nul < 0 ? buffer : buffer.left(nul);
+}
+
+class Reader
+{
+public:
+    explicit Reader(frmcovercreator &form)
+        : m_form(form)
+        , m_buffer(BufferSize, QLatin1Char('*'))
+        , m_file(SettingsFile::FilePath())
+    {
+    }
+
+    // Every value passes through Text1, which keeps the text before the NUL.
+    QString read(const QString &key)
+    {
+        Profile::GetPrivateProfileString(Section, key, QString(), m_buffer, BufferSize, m_file);
+        m_form.Text1()->setText(beforeNul(m_buffer));
+        return m_form.Text1()->text();
+    }
+
+private:
+    frmcovercreator &m_form;
+    QString m_buffer;
+    const QString m_file;
+};
+
+int tabFrom(const QString &value)
+{
+    static const QStringList accepted = {
+        QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+        QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+    };
+    const qsizetype index = accepted.indexOf(value);
+    return index < 0 ? 0 : int(index);
+}
+
+int boxValueFrom(const QString &value)
+{
+    return value == QLatin1String("1") ? 1 : 0;
+}
+
+void fallback(frmcovercreator &form)
+{
+    const QString appFolder = App::Path();
+    const QString appDrive = Volumes::containing(appFolder, Volumes::list()).mountPoint;
+    form.drvSelect()->setDrive(appDrive);
+    // The application folder exists while the program runs from it; should it
+    // have gone, the drive's root still gives the lists a folder that exists.
+    if (!form.dirSelect()->setPath(appFolder) && !form.dirSelect()->setPath(appDrive))
+        form.dirSelect()->setPath(QDir::rootPath());
+    form.SSTab1()->setTab(0);
+    // Seven boxes, Front to DS: SLIM keeps its value unless their rules change it.
+    for (int number = 1; number <= 7; ++number)
+        form.Check(number)->setValue(0);
+}
+
+// The program only ever writes ticks the rules allow together, and restoring
+// those reproduces their state. A hand-edited file with covers that may not
+// be printed together is resolved by the rules' nested runs, which for most
+// such files leave boxes disabled that the ticks do not call for, at worst
+// every box disabled with nothing ticked and Print enabled: a window in which
+// no cover can be chosen. The ticks stay as the rules left them; the enabled
+// flags and Print are brought in line with them, which changes nothing after
+// a file the program wrote.
+void settleBoxes(frmcovercreator &form)
+{
+    int standaloneTicked = 0;
+    int jewelTicked = 0;
+    for (CoverKind kind : CoverCatalogue::kinds()) {
+        if (form.checkFor(kind)->Value() != 1)
+            continue;
+        if (CoverCatalogue::info(kind).Group == PrintGroup::CdCase)
+            ++jewelTicked;
+        else
+            ++standaloneTicked;
+    }
+    if (standaloneTicked > 1 || (standaloneTicked == 1 && jewelTicked > 0)) {
+        // Not left by the rules as they stand; choose nothing rather than guess.
+        for (CoverKind kind : CoverCatalogue::kinds())
+            form.checkFor(kind)->setValue(0);
+        standaloneTicked = jewelTicked = 0;
+    }
+    for (CoverKind kind : CoverCatalogue::kinds()) {
+        CheckBox *box = form.checkFor(kind);
+        const bool jewel = CoverCatalogue::info(kind).Group == PrintGroup::CdCase;
+        bool enabled = true;
+        if (standaloneTicked == 1)
+            enabled = box->Value() == 1;
+        else if (jewelTicked > 0)
+            enabled = jewel;
+        box->setEnabled(enabled);
+    }
+    form.cmdPrint()->setEnabled(standaloneTicked + jewelTicked > 0);
+}
+
+void restore(frmcovercreator &form)
+{
+    Reader reader(form);
+
+    form.SSTab1()->setTab(tabFrom(reader.read(QStringLiteral("Tab"))));
+
+    for (CoverKind kind : CoverCatalogue::kinds())
+        form.checkFor(kind)->setValue(boxValueFrom(reader.read(CoverCatalogue::info(kind).SettingsKey())));
+
+    if (!form.drvSelect()->setDrive(reader.read(QStringLiteral("Drive")))) {
+        fallback(form);
+        return;
+    }
+    if (!form.dirSelect()->setPath(reader.read(QStringLiteral("Dir"))))
+        fallback(form);
+}
+
+} // namespace
+
+namespace SettingsFile {
+
+QString FilePath()
+{
+    return QDir(App::Path()).filePath(QStringLiteral("kovra2.ini"));
+}
+
+void readini(frmcovercreator &form)
+{
+    restore(form);
+    settleBoxes(form);
+}
+
+void writeini(frmcovercreator &form)
+{
+    const QString file = FilePath();
+    // Each write stands alone and its result is not looked at: a folder
+    // without write access or a full disk leaves the old file, silently.
+    const auto write = [&file](const QString &key, const QString &value) {
+        Profile::WritePrivateProfileString(Section, key, value, file);
+    };
+    write(QStringLiteral("Drive"), form.drvSelect()->Drive());
+    write(QStringLiteral("Dir"), form.dirSelect()->Path());
+    write(QStringLiteral("Tab"), QString::number(form.SSTab1()->Tab()));
+    for (CoverKind kind : CoverCatalogue::kinds())
+        write(CoverCatalogue::info(kind).SettingsKey(), QString::number(form.checkFor(kind)->Value()));
+}
+
+} // namespace SettingsFile

@@ -1,0 +1,135 @@
+#include "CheckBox.h"
+#include "MsgBox.h"
+#include "Screen.h"
+#include "Twips.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class RuntimeCoreTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void paper_lengths_convert_exactly_data();
+    void paper_lengths_convert_exactly();
+    void screen_layout_uses_fifteen_twips_per_pixel();
+
+    void code_change_raises_click_once_also_when_disabled();
+    void setting_the_same_value_raises_nothing();
+    void a_click_handler_may_write_other_boxes_inside_it();
+
+    void message_box_answers_data();
+    void message_box_answers();
+
+    void hourglass_is_set_and_restored();
+};
+
+void RuntimeCoreTest::paper_lengths_convert_exactly_data()
+{
+    QTest::addColumn<double>("twips");
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<double>("device");
+    QTest::newRow("one inch at 600 dpi") << 1440.0 << 600.0 << 600.0;
+    QTest::newRow("fraction kept, not rounded") << 15652.8 << 1200.0 << 13044.0;
+    QTest::newRow("DS height at 300 dpi") << 6580.8 << 300.0 << 1371.0;
+    QTest::newRow("PDF points") << 6840.0 << 72.0 << 342.0;
+}
+
+void RuntimeCoreTest::paper_lengths_convert_exactly()
+{
+    QFETCH(double, twips);
+    QFETCH(double, dpi);
+    QFETCH(double, device);
+    QCOMPARE(Twips::toDevice(twips, dpi), device);
+}
+
+void RuntimeCoreTest::screen_layout_uses_fifteen_twips_per_pixel()
+{
+    QCOMPARE(Twips::rect(4560, 840, 5775, 4845), QRect(304, 56, 385, 323));
+    QCOMPARE(Twips::size(10500, 7140), QSize(700, 476));
+    QCOMPARE(Twips::toMillimetres(1440), 25.4);
+}
+
+void RuntimeCoreTest::code_change_raises_click_once_also_when_disabled()
+{
+    CheckBox box(QStringLiteral("Front"));
+    int clicks = 0;
+    connect(&box, &CheckBox::Click, &box, [&] { ++clicks; });
+    box.setValue(1);
+    QCOMPARE(clicks, 1);
+    box.setEnabled(false);
+    box.setValue(0);
+    QCOMPARE(clicks, 2);
+    QCOMPARE(box.Value(), 0);
+}
+
+void RuntimeCoreTest::setting_the_same_value_raises_nothing()
+{
+    CheckBox box(QStringLiteral("Front"));
+    int clicks = 0;
+    connect(&box, &CheckBox::Click, &box, [&] { ++clicks; });
+    box.setValue(0);
+    box.setValue(1);
+    box.setValue(1);
+    QCOMPARE(clicks, 1);
+}
+
+void RuntimeCoreTest::a_click_handler_may_write_other_boxes_inside_it()
+{
+    CheckBox a(QStringLiteral("a")), b(QStringLiteral("b"));
+    QStringList trace;
+    connect(&a, &CheckBox::Click, &a, [&] {
+        trace << QStringLiteral("a begins");
+        b.setValue(0);
+        trace << QStringLiteral("a ends");
+    });
+    connect(&b, &CheckBox::Click, &b, [&] { trace << QStringLiteral("b"); });
+    b.setValue(1);
+    trace.clear();
+    a.setValue(1);
+    QCOMPARE(trace, (QStringList{"a begins", "b", "a ends"}));
+}
+
+void RuntimeCoreTest::message_box_answers_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("press"); // a QMessageBox::StandardButton, or 0 to close the box
+    QTest::addColumn<int>("result");
+    QTest::newRow("OK pressed") << int(MsgBox::OKCancel) << int(QMessageBox::Ok) << int(MsgBox::OK);
+    QTest::newRow("Cancel pressed") << int(MsgBox::OKCancel) << int(QMessageBox::Cancel) << int(MsgBox::Cancel);
+    QTest::newRow("closing counts as Cancel") << int(MsgBox::OKCancel | MsgBox::Question) << 0 << int(MsgBox::Cancel);
+    QTest::newRow("Yes of Yes/No") << int(MsgBox::YesNo) << int(QMessageBox::Yes) << int(MsgBox::Yes);
+    QTest::newRow("critical OK only") << int(MsgBox::Critical) << int(QMessageBox::Ok) << int(MsgBox::OK);
+}
+
+void RuntimeCoreTest::message_box_answers()
+{
+    QFETCH(int, flags);
+    QFETCH(int, press);
+    QFETCH(int, result);
+    QTimer::singleShot(50, qApp, [press] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        if (press)
+            box->button(QMessageBox::StandardButton(press))->click();
+        else
+            box->reject();
+    });
+    QCOMPARE(MsgBox::show(nullptr, QStringLiteral("text"), flags, QStringLiteral("title")), result);
+}
+
+void RuntimeCoreTest::hourglass_is_set_and_restored()
+{
+    Screen::setMousePointer(Screen::Hourglass);
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Screen::setMousePointer(Screen::Hourglass);
+    Screen::setMousePointer(Screen::Default);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(Screen::MousePointer(), int(Screen::Default));
+}
+
+QTEST_MAIN(RuntimeCoreTest)
+#include "tst_runtime_core.moc"
