@@ -1,29 +1,20 @@
 #include "OsVersion.h"
 
-#include <QRegularExpression>
+#include "LinuxSystem.h"
+#include "SystemQueries.h"
 
-#include <sys/utsname.h>
+const std::uint32_t OsVersion::PlatformLinux = PlatformIdLinux;
 
 bool SystemOsVersion::GetVersionEx(OSVERSIONINFO &info)
 {
     if (info.dwOSVersionInfoSize != 148)
         return false;
-    utsname names{};
-    if (uname(&names) != 0)
+    const OsVersionInfo v = LinuxGeneralQueries().version();
+    if (v.majorVersion == 0)
         return false;
-    return parseRelease(QString::fromLocal8Bit(names.release), info);
-}
-
-bool SystemOsVersion::parseRelease(const QString &release, OSVERSIONINFO &info)
-{
-    static const QRegularExpression numbers(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?(.*)$"));
-    const QRegularExpressionMatch m = numbers.match(release);
-    if (!m.hasMatch())
-        return false;
-    info.dwMajorVersion = m.captured(1).toUInt();
-    info.dwMinorVersion = m.captured(2).toUInt();
-    info.dwBuildNumber = m.captured(3).toUInt();
-    info.dwPlatformId = PlatformLinux;
-    info.szCSDVersion = m.captured(4).left(127);
+    info.dwMajorVersion = v.majorVersion;
+    info.dwMinorVersion = v.minorVersion;
+    info.dwBuildNumber = v.buildNumber;
+    info.dwPlatformId = v.platformId;
     return true;
 }

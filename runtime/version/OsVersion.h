@@ -21,20 +21,17 @@ class OsVersion
 {
 public:
     // Platform ids 0..2 are the Windows families (1 the 95 family, 2 NT);
-    // Linux reports a value of its own so that nothing takes it for Windows.
-    static constexpr std::uint32_t PlatformLinux = 4;
+    // Linux reports one of its own (the same as the system information window's).
+    static const std::uint32_t PlatformLinux;
 
     virtual ~OsVersion() = default;
     virtual bool GetVersionEx(OSVERSIONINFO &info) = 0;
 };
 
-// The running kernel, from uname: "6.1.0-18-amd64" gives 6, 1, 0 and the
-// rest of the release text ("-18-amd64") as the service-pack text.
+// The running kernel's release, major.minor.build, as the system
+// information window reads it.
 class SystemOsVersion : public OsVersion
 {
 public:
     bool GetVersionEx(OSVERSIONINFO &info) override;
-
-    // The parse of a release text, for the tests.
-    static bool parseRelease(const QString &release, OSVERSIONINFO &info);
 };

@@ -276,31 +276,15 @@ private slots:
         QCOMPARE(spooler.setRecords.front().pPrinterName, QStringLiteral("Beta"));
     }
 
-    void the_kernel_release_reads_as_a_version_data()
+    void the_running_kernel_takes_the_profile_method()
     {
-        QTest::addColumn<QString>("release");
-        QTest::addColumn<uint>("major");
-        QTest::addColumn<uint>("minor");
-        QTest::addColumn<uint>("build");
-        QTest::newRow("debian") << "6.1.0-18-amd64" << 6u << 1u << 0u;
-        QTest::newRow("two numbers") << "5.15-foo" << 5u << 15u << 0u;
-        QTest::newRow("three numbers") << "4.19.282" << 4u << 19u << 282u;
-    }
-    void the_kernel_release_reads_as_a_version()
-    {
-        QFETCH(QString, release);
-        QFETCH(uint, major);
-        QFETCH(uint, minor);
-        QFETCH(uint, build);
-        OSVERSIONINFO info;
-        QVERIFY(SystemOsVersion::parseRelease(release, info));
-        QCOMPARE(info.dwMajorVersion, major);
-        QCOMPARE(info.dwMinorVersion, minor);
-        QCOMPARE(info.dwBuildNumber, build);
-        QCOMPARE(info.dwPlatformId, OsVersion::PlatformLinux);
         OSVERSIONINFO running;
         QVERIFY(SystemOsVersion().GetVersionEx(running));
-        QVERIFY(running.dwMajorVersion > 4); // so the profile method is used here
+        QCOMPARE(running.dwPlatformId, OsVersion::PlatformLinux);
+        QVERIFY(running.dwMajorVersion > 4);
+        OSVERSIONINFO wrongSize;
+        wrongSize.dwOSVersionInfoSize = 0;
+        QVERIFY(!SystemOsVersion().GetVersionEx(wrongSize));
     }
 
     void the_startup_printer_is_an_exact_match_data()
