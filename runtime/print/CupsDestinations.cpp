@@ -104,7 +104,7 @@ bool setUserDefault(const QString &name)
             continue;
         }
         const QString keyword = words[0].toLower();
-        const QString rest = trimmed.mid(trimmed.indexOf(words[1]) + words[1].size()).trimmed();
+        const QString rest = trimmed.mid(trimmed.indexOf(words[1], words[0].size()) + words[1].size()).trimmed();
         const bool target = sameDestination(words[1], name);
         if (keyword == QLatin1String("default")) {
             if (target && !written) {
