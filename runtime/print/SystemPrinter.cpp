@@ -65,6 +65,20 @@ QImage decodeAt(const Picture &picture, const QSize &size)
     return image;
 }
 
+// Whether the picture's bytes look decodable at all, before a document is
+// opened for it (a document opened for nothing would still give a sheet).
+bool looksDecodable(const Picture &picture)
+{
+    const QByteArray bytes = picture.encoded();
+    if (bytes.isEmpty())
+        return true; // held as pixels
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, picture.format());
+    return reader.canRead();
+}
+
 } // namespace
 
 struct SystemPrinter::Document
@@ -246,6 +260,8 @@ bool SystemPrinter::applyLayout()
 bool SystemPrinter::paintPicture(const Picture &picture, double x, double y, double width, double height)
 {
     if (picture.isNull() || !(width > 0) || !(height > 0) || !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    if (!m_doc && !looksDecodable(picture))
         return false;
     if (!openDocument())
         return false;

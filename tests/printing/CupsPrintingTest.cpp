@@ -345,6 +345,21 @@ private slots:
         QVERIFY(!QFile::exists(m_cups->output(QStringLiteral("KovraA"))));
     }
 
+    void a_slot_whose_picture_cannot_be_decoded_sends_no_sheet()
+    {
+        m_cups->clearOutputs();
+        auto s = openMainWindow();
+        QImage screen(10, 10, QImage::Format_RGB32);
+        screen.fill(Qt::red);
+        s->form->slotFor(CoverKind::Front)->setPicture(
+            Picture::fromEncoded(QByteArray("no longer a JPEG"), "jpeg", QSize(900, 900), screen));
+        tick(*s->form, {CoverKind::Front});
+        s->form->cmdPrint()->click();
+        QVERIFY(m_cups->waitForJobs());
+        QVERIFY(!QFile::exists(m_cups->output(QStringLiteral("KovraA"))));
+        QCOMPARE(s->boxes.shown.size(), 1); // the confirmation only
+    }
+
     void the_chooser_switches_the_default_and_closing_restores_the_startup_printer()
     {
         m_cups->clearOutputs();

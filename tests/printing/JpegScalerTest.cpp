@@ -87,8 +87,8 @@ private slots:
         const QByteArray bytes = jpeg(QSize(200, 100));
         QVERIFY(decodeJpegScaled(bytes, QSize(201, 100)).isNull()); // never enlarges
         QVERIFY(decodeJpegScaled(QByteArray("not a jpeg at all"), QSize(10, 10)).isNull());
-        QVERIFY(decodeJpegScaled(bytes.left(200), QSize(100, 50)).size() == QSize(100, 50)
-                || decodeJpegScaled(bytes.left(200), QSize(100, 50)).isNull()); // cut short: no crash
+        const QImage cutShort = decodeJpegScaled(bytes.left(bytes.size() / 2), QSize(100, 50));
+        QVERIFY(cutShort.isNull() || cutShort.size() == QSize(100, 50)); // the decoder fills in what is missing
         QVERIFY(decodeJpegScaled(bytes, QSize()).isNull());
     }
 };
