@@ -5,6 +5,7 @@
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
+#include "ImageBrowser.h"
 #include "ImageControl.h"
 #include "MsgBox.h"
 #include "PrintOptionRules.h"
@@ -90,8 +91,8 @@ frmcovercreator::frmcovercreator(MainWindowHooks hooks, QWidget *parent)
     m_timer2 = new QTimer(this);
     m_timer2->setObjectName(QStringLiteral("Timer2"));
     m_timer2->setInterval(TimerInterval);
-    connect(m_timer1, &QTimer::timeout, this, [this] { m_files->Refresh(); });
-    connect(m_timer2, &QTimer::timeout, this, [this] { m_dirs->Refresh(); });
+    // The browser owns the lists' events and the two refresh timers.
+    m_browser = new ImageBrowser(*this);
 
     if (m_hooks.buildScanTab)
         m_hooks.buildScanTab(*this, m_tabs->page(CoverCatalogue::ScanTab));
@@ -291,7 +292,7 @@ void frmcovercreator::Form_Load()
         move(frameRect.topLeft());
     }
 
-    App::setHelpFile(App::Path() + QStringLiteral("/KOVRA2.HLP"));
+    App::setHelpFile(App::Path() + QStringLiteral("/help/index.html"));
     if (m_hooks.captureStartupPrinter)
         m_hooks.captureStartupPrinter(*this);
     if (m_hooks.readSettings)

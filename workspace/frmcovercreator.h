@@ -11,6 +11,7 @@ class CheckBox;
 class DirListBox;
 class DriveListBox;
 class FileListBox;
+class ImageBrowser;
 class ImageControl;
 class QAction;
 class QGroupBox;
@@ -47,6 +48,7 @@ public:
     QTimer *Timer1() const { return m_timer1; }
     QTimer *Timer2() const { return m_timer2; }
     QAction *menuItem(const QString &name) const;
+    ImageBrowser *browser() const { return m_browser; }
 
     bool InTray() const { return m_inTray; }
     void setInTray(bool inTray) { m_inTray = inTray; }
@@ -101,6 +103,7 @@ private:
     QToolBar *m_toolbar = nullptr;
     QTimer *m_timer1 = nullptr;
     QTimer *m_timer2 = nullptr;
+    ImageBrowser *m_browser = nullptr;
     bool m_inTray = false;
     bool m_loaded = false;
     bool m_unloading = false;

@@ -80,5 +80,7 @@ QImage Picture::fullImage() const
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, d->format);
     reader.setAutoTransform(false);
+    // The loader refused anything larger, so the full size always fits.
+    reader.setAllocationLimit(int((MaxPixels * 4 >> 20) + 1));
     return reader.read();
 }

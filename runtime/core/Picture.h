@@ -29,6 +29,8 @@ public:
 
     // The longest side kept for the screen copy; slots are far smaller.
     static constexpr int ScreenSide = 1024;
+    // The largest picture a slot takes; fullImage() can always decode it.
+    static constexpr qint64 MaxPixels = 120'000'000;
 
 private:
     struct Data;

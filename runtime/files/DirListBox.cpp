@@ -1,75 +1,159 @@
 #include "DirListBox.h"
 
+#include "FolderProbe.h"
+
+#include <QFile>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
+
 constexpr int PathRole = Qt::UserRole;
+
+QString visible(QString name)
+{
+    for (QChar &c : name)
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+    return name;
 }
+
+// From the root down to the folder itself, by the path alone, so a folder that
+// has gone still shows where it was.
+QStringList ancestorsAndSelf(const QString &path)
+{
+    QStringList chain;
+    QString p = path;
+    for (;;) {
+        chain.prepend(p);
+        if (p == QLatin1String("/") || p.isEmpty())
+            break;
+        const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+        p = slash <= 0 ? QStringLiteral("/") : p.left(slash);
+    }
+    return chain;
+}
+
+// The visible subfolders (links to folders too), sorted by name without regard to case.
+QStringList subfolders(const QString &path)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        bool folder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st{};
+            folder = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (folder)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+} // namespace
 
 DirListBox::DirListBox(QWidget *parent)
     : QListWidget(parent)
     , m_path(QDir::cleanPath(QDir::currentPath()))
 {
-    fill();
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+    fill(false);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-        setPath(item->data(PathRole).toString());
+        open(item->data(PathRole).toString());
     });
 }
 
 QString DirListBox::List(int index) const
 {
-    const QListWidgetItem *it = item(index);
-    return it ? it->data(PathRole).toString() : QString();
+    return index >= 0 && index < m_shown.size() ? m_shown.at(index) : QString();
 }
 
 bool DirListBox::setPath(const QString &path)
 {
+    if (path.isEmpty())
+        return false;
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
-    const QFileInfo info(clean);
-    if (!info.isDir() || !info.isExecutable())
+    if (!FolderProbe::canOpen(clean))
         return false;
     const bool changed = clean != m_path;
     m_path = clean;
-    fill();
+    fill(!changed);
     if (changed)
         emit Change();
     return true;
 }
 
-void DirListBox::Refresh()
+void DirListBox::open(const QString &path)
 {
-    fill();
+    // A folder removed or locked since it was listed: show the disk as it is now.
+    if (!setPath(path))
+        Refresh();
 }
 
-void DirListBox::fill()
+void DirListBox::Refresh()
 {
-    const int scroll = verticalScrollBar() ? verticalScrollBar()->value() : 0;
-    const QString selected = currentItem() ? currentItem()->data(PathRole).toString() : QString();
+    if (FolderProbe::canOpen(m_path) && m_stamp.unchanged(m_path))
+        return;
+    fill(true);
+}
+
+void DirListBox::fill(bool keepPlace)
+{
+    const QStringList chain = ancestorsAndSelf(m_path);
+    QStringList shown = chain;
+    QStringList subs;
+    m_stamp.clear();
+    if (FolderProbe::canOpen(m_path)) {
+        m_stamp.take(m_path);
+        subs = subfolders(m_path);
+        for (const QString &s : subs)
+            shown.append(m_path == QLatin1String("/") ? m_path + s : m_path + QLatin1Char('/') + s);
+    }
+    if (keepPlace && shown == m_shown)
+        return;
+
+    const QString selected = keepPlace && currentItem() ? currentItem()->data(PathRole).toString() : m_path;
+    const int scroll = keepPlace ? verticalScrollBar()->value() : 0;
     QSignalBlocker block(this);
     clear();
-
-    QStringList chain;
-    QDir dir(m_path);
-    chain.prepend(dir.absolutePath());
-    while (dir.cdUp())
-        chain.prepend(dir.absolutePath());
+    m_shown = shown;
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     int depth = 0;
     for (const QString &p : chain) {
         const QString name = p == QLatin1String("/") ? p : QFileInfo(p).fileName();
-        auto *it = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + name, this);
+        auto *it = new QListWidgetItem(openIcon, QString(depth * 2, QLatin1Char(' ')) + visible(name), this);
         it->setData(PathRole, p);
         ++depth;
     }
-    const QStringList subs = QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QString &s : subs) {
-        auto *it = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + s, this);
-        it->setData(PathRole, QDir(m_path).filePath(s));
+    for (int i = 0; i < subs.size(); ++i) {
+        auto *it = new QListWidgetItem(closedIcon, QString(depth * 2, QLatin1Char(' ')) + visible(subs.at(i)), this);
+        it->setData(PathRole, shown.at(chain.size() + i));
     }
-    for (int i = 0; i < count(); ++i)
-        if (item(i)->data(PathRole).toString() == (selected.isEmpty() ? m_path : selected))
-            setCurrentRow(i);
-    if (verticalScrollBar())
+    int row = int(m_shown.indexOf(selected));
+    if (row < 0)
+        row = int(m_shown.indexOf(m_path));
+    setCurrentRow(row);
+    if (keepPlace)
         verticalScrollBar()->setValue(scroll);
+    else
+        scrollToItem(item(row));
 }

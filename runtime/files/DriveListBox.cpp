@@ -1,24 +1,29 @@
 #include "DriveListBox.h"
 
+#include "FolderProbe.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 DriveListBox::DriveListBox(QWidget *parent)
     : QComboBox(parent)
+    , m_source(&Volumes::list)
 {
     fill();
     m_drive = Volumes::containing(QDir::currentPath(), m_volumes).mountPoint;
-    setCurrentIndex(findData(m_drive));
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        const QString wanted = itemData(index).toString();
-        if (!setDrive(wanted))
-            setCurrentIndex(findData(m_drive));
-    });
+    m_folderDrive = m_drive;
+    showDrive();
+    connect(this, &QComboBox::activated, this, [this](int index) { choose(itemData(index).toString(), true); });
+}
+
+void DriveListBox::setVolumeSource(VolumeSource source)
+{
+    m_source = source ? std::move(source) : VolumeSource(&Volumes::list);
+    Refresh();
 }
 
 void DriveListBox::fill()
 {
-    m_volumes = Volumes::list();
+    m_volumes = m_source();
     QSignalBlocker block(this);
     clear();
     for (const Volume &v : m_volumes) {
@@ -26,6 +31,18 @@ void DriveListBox::fill()
                                                 : QStringLiteral("%1 [%2]").arg(v.mountPoint, v.label);
         addItem(shown, v.mountPoint);
     }
+}
+
+void DriveListBox::showDrive()
+{
+    QSignalBlocker block(this);
+    int index = findData(m_drive);
+    if (index < 0 && !m_drive.isEmpty()) {
+        // Gone from the mount table but still the chosen drive: keep showing it.
+        addItem(m_drive, m_drive);
+        index = count() - 1;
+    }
+    setCurrentIndex(index);
 }
 
 QString DriveListBox::Drive() const
@@ -38,34 +55,59 @@ QString DriveListBox::List(int index) const
     return itemText(index);
 }
 
-bool DriveListBox::canOpen(const QString &mountPoint)
+bool DriveListBox::isMounted(const QString &drive) const
 {
-    const QFileInfo info(mountPoint);
-    return info.isDir() && info.isExecutable() && info.isReadable();
+    for (const Volume &v : m_source())
+        if (v.mountPoint == drive)
+            return true;
+    return false;
+}
+
+bool DriveListBox::isReady() const
+{
+    return isMounted(m_drive) && FolderProbe::canOpen(m_drive);
 }
 
 bool DriveListBox::setDrive(const QString &drive)
 {
+    if (!isMounted(drive) || !FolderProbe::canOpen(drive))
+        return false;
     if (findData(drive) < 0)
         fill();
-    const int index = findData(drive);
-    if (index < 0 || !canOpen(drive))
-        return false;
-    {
-        QSignalBlocker block(this);
-        setCurrentIndex(index);
-    }
-    const bool changed = drive != m_drive;
+    choose(drive, false);
+    return true;
+}
+
+void DriveListBox::choose(const QString &drive, bool byUser)
+{
+    // Picking again a drive that could not be opened tries it again (the disc
+    // may be in now); picking the drive the folders are on does nothing.
+    const bool changed = drive != m_drive || (byUser && drive != m_folderDrive);
     m_drive = drive;
+    showDrive();
     if (changed)
         emit Change();
-    return true;
+}
+
+void DriveListBox::follow(const QString &path)
+{
+    const QString holder = Volumes::containing(path, m_volumes).mountPoint;
+    m_folderDrive = holder;
+    if (holder == m_drive)
+        return;
+    m_drive = holder;
+    showDrive();
 }
 
 void DriveListBox::Refresh()
 {
     fill();
-    int index = findData(m_drive);
-    QSignalBlocker block(this);
-    setCurrentIndex(index);
+    showDrive();
+}
+
+void DriveListBox::showPopup()
+{
+    // Media plugged in or taken out since the list was read show up here.
+    Refresh();
+    QComboBox::showPopup();
 }

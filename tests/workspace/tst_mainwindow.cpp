@@ -387,7 +387,7 @@ void MainWindowTest::start_up_runs_its_steps_in_order()
     hooks.createExporter = [&](frmcovercreator &w) { steps << (w.isVisible() ? "exporter (visible)" : "exporter"); };
     hooks.captureStartupPrinter = [&](frmcovercreator &w) {
         steps << (w.isVisible() ? "printer (visible)" : "printer");
-        QCOMPARE(App::HelpFile(), App::Path() + QStringLiteral("/KOVRA2.HLP"));
+        QCOMPARE(App::HelpFile(), App::Path() + QStringLiteral("/help/index.html"));
     };
     hooks.readSettings = [&](frmcovercreator &w) {
         steps << "settings";
