@@ -498,6 +498,35 @@ private slots:
         QVERIFY(qAbs(tl.x()) < Tolerance && qAbs(tl.y()) < Tolerance);
         QVERIFY(qAbs(tr.x() - 15652.8) < Tolerance && qAbs(bl.y() - 6580.8) < Tolerance);
 
+        // The inserts keep their two pages, with the page break, in the file too.
+        QFile::remove(target);
+        tick(*s->form, {CoverKind::Front, CoverKind::Inside, CoverKind::Back});
+        QTimer::singleShot(0, s->form.get(), [&] {
+            for (int tries = 0; tries < 100; ++tries) {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                        dialog->selectFile(target);
+                        static_cast<QDialog *>(dialog)->accept();
+                        return;
+                    }
+                }
+                QTest::qWait(20);
+            }
+        });
+        s->form->cmdPrint()->click();
+        const PdfProbe inserts = PdfProbe::read(target);
+        QCOMPARE(inserts.pages.size(), 2);
+        QCOMPARE(inserts.pages[0].mediaBox.size(), QSizeF(612, 792));
+        QCOMPARE(inserts.pages[1].mediaBox.size(), QSizeF(612, 792));
+        QCOMPARE(inserts.pages[0].images.size(), 2);
+        QCOMPARE(inserts.pages[1].images.size(), 1);
+        const Margins letter{0, 0, 612, 792};
+        const QPointF second = toJobTwips(inserts.pages[0].images[1].topLeft(), letter, false, false);
+        const QPointF back = toJobTwips(inserts.pages[1].images[0].bottomLeft(), letter, false, false);
+        QVERIFY(qAbs(second.x()) < Tolerance && qAbs(second.y() - 7563) < Tolerance);
+        QVERIFY(qAbs(back.x()) < Tolerance && qAbs(back.y() - 6696) < Tolerance);
+        tick(*s->form, {CoverKind::DS});
+
         // Cancelling the offer prints nothing and leaves no file.
         QFile::remove(target);
         QTimer::singleShot(0, s->form.get(), [&] {
