@@ -1,9 +1,12 @@
 #include "wiring.h"
 
+#include "PrintingSubsystem.h"
+
 namespace wiring {
 
-void wirePrinting(MainWindowHooks &)
+void wirePrinting(MainWindowHooks &hooks)
 {
+    PrintingSubsystem::wire(hooks, PrintingPlatform::system());
 }
 
 } // namespace wiring

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class OsVersion;
+class PrinterProfile;
+class Printers;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class Spooler;
+class cSetDfltPrinter;
+
+// "Set Temporary Printer": lists the installed printers and makes the chosen
+// one the default for the rest of the run. Modeless; closing only hides it,
+// so its switcher (made on the first Select) lasts the whole run.
+class Form1 : public QDialog
+{
+    Q_OBJECT
+public:
+    Form1(const Printers &printers, PrinterProfile &profile, OsVersion &version, Spooler &spooler,
+          QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // Shows the window: loaded anew (list refilled) when it was closed, the
+    // open one raised again otherwise.
+    void showChooser();
+
+    QLabel *Label1() const { return m_label; }
+    QListWidget *List1() const { return m_list; }
+    QPushButton *Command1() const { return m_select; }
+    QPushButton *Command2() const { return m_cancel; }
+    const cSetDfltPrinter *switcher() const { return m_switcher.get(); }
+
+    void Form_Load();
+    void Command1_Click();
+    void Command2_Click();
+
+private:
+    const Printers &m_printers;
+    PrinterProfile &m_profile;
+    OsVersion &m_version;
+    Spooler &m_spooler;
+    std::unique_ptr<cSetDfltPrinter> m_switcher;
+    QLabel *m_label = nullptr;
+    QListWidget *m_list = nullptr;
+    QPushButton *m_select = nullptr;
+    QPushButton *m_cancel = nullptr;
+};

@@ -1,0 +1,77 @@
+#include "PrintingSubsystem.h"
+
+#include "CoverPrintJob.h"
+#include "CupsProfile.h"
+#include "CupsSpooler.h"
+#include "Form1.h"
+#include "MainWindowHooks.h"
+#include "OsVersion.h"
+#include "RetainOriginalPrinter.h"
+#include "SystemPrinter.h"
+#include "SystemPrinters.h"
+#include "frmcovercreator.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+PrintingPlatform::PrintingPlatform() = default;
+
+PrintingPlatform::~PrintingPlatform()
+{
+    // The chooser refers to the services below; it goes first.
+    delete chooser.data();
+}
+
+std::shared_ptr<PrintingPlatform> PrintingPlatform::system()
+{
+    auto platform = std::make_shared<PrintingPlatform>();
+    platform->profile = std::make_unique<CupsProfile>();
+    platform->version = std::make_unique<SystemOsVersion>();
+    platform->spooler = std::make_unique<CupsSpooler>();
+    platform->printers = std::make_unique<SystemPrinters>();
+    auto printer = std::make_unique<SystemPrinter>();
+    PrintingPlatform *raw = platform.get(); // owns the printer, so outlives it
+    printer->setFallbackFile([raw] { return raw->askPdfFile ? raw->askPdfFile(raw->dialogParent.data()) : QString(); });
+    platform->printer = std::move(printer);
+    platform->askPdfFile = &PrintingSubsystem::askPdfFile;
+    return platform;
+}
+
+namespace PrintingSubsystem {
+
+void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platform)
+{
+    hooks.printCovers = [platform](frmcovercreator &form) {
+        platform->dialogParent = &form;
+        CoverPrintJob::cmdPrint_Click(form, *platform->printer);
+    };
+    hooks.showPrinterChooser = [platform](frmcovercreator &form) {
+        if (!platform->chooser)
+            platform->chooser = new Form1(*platform->printers, *platform->profile, *platform->version,
+                                          *platform->spooler, &form);
+        platform->chooser->showChooser();
+    };
+    hooks.captureStartupPrinter = [platform](frmcovercreator &) {
+        RetainOriginalPrinter::CaptureStartupPrinter(*platform->profile, *platform->printers);
+    };
+    hooks.restoreStartupPrinter = [platform](frmcovercreator &) {
+        RetainOriginalPrinter::RestoreStartupPrinter(*platform->profile, *platform->version, *platform->spooler);
+    };
+}
+
+QString askPdfFile(QWidget *parent)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("No Printer Found: Save Covers as PDF"),
+                                                folder + QStringLiteral("/Kovra 2 covers.pdf"),
+                                                QStringLiteral("PDF documents (*.pdf)"));
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    return path;
+}
+
+} // namespace PrintingSubsystem

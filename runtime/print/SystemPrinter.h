@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Printer.h"
+
+#include <functional>
+#include <memory>
+
+// The printer object over Qt's print support and CUPS. A document opens with
+// the first picture drawn and goes to the default destination of that moment
+// (while TrackDefault is on). Each page has its own paper size and
+// orientation; positions are twips from the top-left corner of the printable
+// area, converted with the printer's own resolution. Pictures are decoded from
+// their full-resolution source, at most at the printer's resolution, and
+// embedded once; only JPEG sources may be stored lossy. Jobs ask for colour.
+//
+// With no printer at all, the document can go to a PDF file instead: the
+// fallback is asked once per document for the file's path (empty: nothing
+// is printed).
+class SystemPrinter : public Printer
+{
+public:
+    using FallbackFile = std::function<QString()>;
+
+    SystemPrinter();
+    ~SystemPrinter() override;
+
+    bool setTrackDefault(bool track) override;
+    bool setPaperSize(int paper) override;
+    bool setOrientation(int orientation) override;
+    bool paintPicture(const Picture &picture, double x, double y, double width, double height) override;
+    bool newPage() override;
+    bool endDoc() override;
+    QString deviceName() const override;
+
+    bool trackDefault() const { return m_trackDefault; }
+    int paperSize() const { return m_paper; }
+    int orientation() const { return m_orientation; }
+
+    void setFallbackFile(FallbackFile ask) { m_fallback = std::move(ask); }
+    // The resolution used for a PDF file written instead of printing.
+    static constexpr double FileResolution = 300.0;
+
+private:
+    struct Document;
+    bool openDocument();
+    bool openOnPrinter(const QString &destination);
+    bool openOnFile(const QString &path);
+    bool applyLayout();
+
+    std::unique_ptr<Document> m_doc;
+    FallbackFile m_fallback;
+    QString m_fixedDevice;
+    int m_paper = Letter;
+    int m_orientation = Portrait;
+    bool m_trackDefault = true;
+    bool m_refused = false; // this document could not be opened; its other steps fail too
+};

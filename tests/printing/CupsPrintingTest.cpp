@@ -1,0 +1,554 @@
+// End to end: the real main window prints through a private CUPS server onto
+// file-backed PDF queues, and the PDFs CUPS writes are measured.
+#include "CheckBox.h"
+#include "CoverCatalogue.h"
+#include "CupsProfile.h"
+#include "CupsServer.h"
+#include "CupsSpooler.h"
+#include "SystemPrinters.h"
+#include "Form1.h"
+#include "ImageControl.h"
+#include "MainWindowHooks.h"
+#include "PdfProbe.h"
+#include "PictureLoader.h"
+#include "RecordingMsgBox.h"
+#include "RetainOriginalPrinter.h"
+#include "frmcovercreator.h"
+#include "wiring.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSignalBlocker>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+struct Placed
+{
+    CoverKind kind;
+    double x, y, width, height; // twips
+};
+using Layout = QList<QList<Placed>>; // per page
+
+struct Margins
+{
+    double llx, lly, urx, ury; // the printable area on the sheet, in points
+};
+
+// The printable area the driver declares for a paper size, read from the queue's own PPD.
+Margins imageableArea(const QString &ppdFile, const QString &paper)
+{
+    QFile f(ppdFile);
+    f.open(QIODevice::ReadOnly);
+    const QString text = QString::fromLatin1(f.readAll());
+    const QRegularExpression re(QStringLiteral("\\*ImageableArea %1/[^:]*: \"([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+)\"").arg(paper));
+    const auto m = re.match(text);
+    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+}
+
+// Maps a point on the sheet (PDF points, y up) into the page as the cover
+// job sees it: twips from the top-left of the printable area, y down, in the
+// job's orientation. A landscape job on a portrait sheet is turned a quarter;
+// which way is read from the picture's own direction.
+QPointF toJobTwips(QPointF p, const Margins &m, bool sheetTurned, bool picturesRunUp)
+{
+    if (!sheetTurned)
+        return {(p.x() - m.llx) * 20.0, (m.ury - p.y()) * 20.0};
+    if (picturesRunUp)
+        return {(p.y() - m.lly) * 20.0, (p.x() - m.llx) * 20.0};
+    return {(m.ury - p.y()) * 20.0, (m.urx - p.x()) * 20.0};
+}
+
+constexpr double Tolerance = 0.01 / 25.4 * 1440; // 0.01 mm in twips
+
+} // namespace
+
+class CupsPrintingTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CupsServer> m_cups;
+    QTemporaryDir m_pictures;
+    QMap<CoverKind, QString> m_files;
+    QMap<CoverKind, QSize> m_sizes;
+
+    struct Session
+    {
+        RecordingMsgBox boxes;
+        bool ended = false;
+        std::unique_ptr<frmcovercreator> form;
+    };
+
+    std::unique_ptr<Session> openMainWindow()
+    {
+        auto s = std::make_unique<Session>();
+        RetainOriginalPrinter::setStartupPrinterName(QString());
+        MainWindowHooks hooks;
+        wiring::wirePrinting(hooks);
+        Session *raw = s.get();
+        hooks.endApplication = [raw] { raw->ended = true; };
+        s->form = std::make_unique<frmcovercreator>(hooks);
+        s->form->Form_Load();
+        return s;
+    }
+
+    void loadAll(frmcovercreator &form)
+    {
+        for (auto it = m_files.begin(); it != m_files.end(); ++it)
+            form.slotFor(it.key())->setPicture(LoadPicture(it.value()));
+    }
+
+    // Ticks through the print-option rules; a combination they prevent (or
+    // printing with nothing ticked) is set directly, as if they had let it through.
+    static void tick(frmcovercreator &form, const QList<CoverKind> &kinds)
+    {
+        for (CoverKind k : CoverCatalogue::kinds())
+            form.checkFor(k)->setValue(0);
+        for (CoverKind k : kinds)
+            form.checkFor(k)->setValue(1);
+        bool asWanted = form.cmdPrint()->isEnabled();
+        for (CoverKind k : CoverCatalogue::kinds())
+            asWanted = asWanted && form.checkFor(k)->Value() == (kinds.contains(k) ? 1 : 0);
+        if (asWanted)
+            return;
+        for (CoverKind k : CoverCatalogue::kinds()) {
+            const QSignalBlocker quiet(form.checkFor(k));
+            form.checkFor(k)->setValue(kinds.contains(k) ? 1 : 0);
+        }
+        form.cmdPrint()->setEnabled(true);
+    }
+
+    static QString writePicture(const QString &path, QSize size, const char *format, QColor tint)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        QPainter p(&image);
+        QLinearGradient g(0, 0, size.width(), size.height());
+        g.setColorAt(0, tint);
+        g.setColorAt(1, QColor(20, 200, 60));
+        p.fillRect(image.rect(), g);
+        p.fillRect(QRect(0, 0, size.width() / 4, size.height() / 4), Qt::blue); // marks the top-left
+        p.end();
+        image.save(path, format, 90);
+        return path;
+    }
+
+    static double printerResolution(const QString &queue)
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(queue);
+        return printer.resolution();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_cups = std::make_unique<CupsServer>();
+        QVERIFY(m_cups->start());
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
+
+        const struct { CoverKind kind; QSize size; const char *format; QColor tint; } pictures[] = {
+            {CoverKind::Front, {900, 900}, "jpg", Qt::red},
+            {CoverKind::Inside, {800, 820}, "jpg", Qt::yellow},
+            {CoverKind::Back, {700, 560}, "bmp", Qt::magenta},   // lossless on paper
+            {CoverKind::DVD, {1200, 800}, "jpg", Qt::red},
+            {CoverKind::Mini, {4200, 300}, "jpg", Qt::cyan},     // wider than the printer resolves
+            {CoverKind::PSP, {640, 512}, "bmp", Qt::red},
+            {CoverKind::DS, {1087, 457}, "jpg", Qt::red},
+            {CoverKind::SLIM, {1000, 700}, "jpg", Qt::red},
+        };
+        for (const auto &p : pictures) {
+            const QString name = QStringLiteral("%1.%2").arg(CoverCatalogue::index(p.kind)).arg(QLatin1String(p.format));
+            m_files[p.kind] = writePicture(m_pictures.filePath(name), p.size, p.format, p.tint);
+            m_sizes[p.kind] = p.size;
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        m_cups.reset();
+    }
+
+    void covers_print_at_their_true_size_data()
+    {
+        QTest::addColumn<QList<CoverKind>>("ticked");
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<Layout>("layout");
+
+        const QString legalText = QStringLiteral("Please make sure your printer is on and you are using LEGAL sized paper!");
+        const QString paperText = QStringLiteral("Please make sure your printer is on and full of paper.");
+        using K = CoverKind;
+        QTest::newRow("dvd") << QList<K>{K::DVD} << "Legal" << true << legalText
+                             << Layout{{{K::DVD, 0, 0, 15390, 10260}}};
+        QTest::newRow("mini cd") << QList<K>{K::Mini} << "Letter" << true << paperText
+                                 << Layout{{{K::Mini, 0, 0, 4680, 4968}}};
+        QTest::newRow("psp") << QList<K>{K::PSP} << "Letter" << true << paperText
+                             << Layout{{{K::PSP, 0, 0, 11880, 9540}}};
+        QTest::newRow("ds, fractional twips") << QList<K>{K::DS} << "Legal" << true << legalText
+                                              << Layout{{{K::DS, 0, 0, 15652.8, 6580.8}}};
+        QTest::newRow("slim") << QList<K>{K::SLIM} << "Legal" << true << legalText
+                              << Layout{{{K::SLIM, 0, 0, 15030, 10260}}};
+        QTest::newRow("inside alone goes to the top") << QList<K>{K::Inside} << "Letter" << false << paperText
+                                                      << Layout{{{K::Inside, 0, 0, 6840, 6840}}};
+        QTest::newRow("front and back share a page") << QList<K>{K::Front, K::Back} << "Letter" << false << paperText
+                                                     << Layout{{{K::Front, 0, 0, 6840, 6840}, {K::Back, 0, 7563, 8496, 6696}}};
+        QTest::newRow("all three inserts on two pages")
+            << QList<K>{K::Front, K::Inside, K::Back} << "Letter" << false << paperText
+            << Layout{{{K::Front, 0, 0, 6840, 6840}, {K::Inside, 0, 7563, 6840, 6840}}, {{K::Back, 0, 0, 8496, 6696}}};
+        QTest::newRow("a standalone kind wins over the inserts")
+            << QList<K>{K::PSP, K::Front} << "Letter" << true << paperText << Layout{{{K::PSP, 0, 0, 11880, 9540}}};
+    }
+
+    void covers_print_at_their_true_size()
+    {
+        QFETCH(QList<CoverKind>, ticked);
+        QFETCH(QString, paper);
+        QFETCH(bool, landscape);
+        QFETCH(QString, confirmation);
+        QFETCH(Layout, layout);
+
+        m_cups->clearOutputs();
+        auto s = openMainWindow();
+        loadAll(*s->form);
+        tick(*s->form, ticked);
+        s->form->cmdPrint()->click();
+
+        QCOMPARE(s->boxes.shown.size(), 1);
+        QCOMPARE(s->boxes.shown[0].text, confirmation);
+        QCOMPARE(s->boxes.shown[0].title, QStringLiteral("Printing Covers"));
+        QVERIFY(m_cups->waitForJobs());
+        // The job itself asks for colour, whatever the queue's default.
+        QVERIFY(m_cups->lastJobAttributes().contains(QByteArray("print-color-mode\x00\x05" "color", 23)));
+
+        const PdfProbe pdf = PdfProbe::read(m_cups->output(QStringLiteral("KovraA")));
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        QCOMPARE(pdf.pages.size(), layout.size());
+
+        const QSizeF sheet = paper == QLatin1String("Legal") ? QSizeF(612, 1008) : QSizeF(612, 792);
+        const Margins m = imageableArea(m_cups->ppd(QStringLiteral("KovraA")), paper);
+        const double dpi = printerResolution(QStringLiteral("KovraA"));
+        for (int page = 0; page < layout.size(); ++page) {
+            const PdfProbe::Page &p = pdf.pages[page];
+            QCOMPARE(p.rotate % 360, 0);
+            QCOMPARE(p.mediaBox.size(), sheet);
+            QCOMPARE(p.images.size(), layout[page].size());
+            for (int i = 0; i < layout[page].size(); ++i) {
+                const Placed &want = layout[page][i];
+                const PdfProbe::Image &image = p.images[i];
+                const QPointF across = image.topRight() - image.topLeft();
+                // A landscape page lies across a portrait sheet: the picture runs up or down it.
+                if (landscape) {
+                    QVERIFY2(qAbs(across.x()) < 1e-3, "a landscape picture runs along the sheet's long side");
+                } else {
+                    QVERIFY2(qAbs(across.y()) < 1e-3 && across.x() > 0, "a portrait picture runs across the sheet");
+                }
+                const bool runsUp = across.y() > 0;
+                const QPointF tl = toJobTwips(image.topLeft(), m, landscape, runsUp);
+                const QPointF tr = toJobTwips(image.topRight(), m, landscape, runsUp);
+                const QPointF bl = toJobTwips(image.bottomLeft(), m, landscape, runsUp);
+                const QString where = QStringLiteral("page %1 picture %2: top-left (%3, %4) right edge %5 bottom %6")
+                                          .arg(page + 1).arg(i + 1).arg(tl.x()).arg(tl.y()).arg(tr.x()).arg(bl.y());
+                QVERIFY2(qAbs(tl.x() - want.x) < Tolerance && qAbs(tl.y() - want.y) < Tolerance, qPrintable(where));
+                QVERIFY2(qAbs(tr.x() - (want.x + want.width)) < Tolerance && qAbs(tr.y() - want.y) < Tolerance, qPrintable(where));
+                QVERIFY2(qAbs(bl.x() - want.x) < Tolerance && qAbs(bl.y() - (want.y + want.height)) < Tolerance, qPrintable(where));
+
+                // Colour kept; JPEG sources stay JPEG, the others lossless.
+                QCOMPARE(image.colorSpace, QStringLiteral("/DeviceRGB"));
+                const bool jpeg = m_files[want.kind].endsWith(QLatin1String(".jpg"));
+                QCOMPARE(image.filter == QLatin1String("/DCTDecode"), jpeg);
+                // At the picture's own resolution or the printer's, whichever is lower.
+                const QSize source = m_sizes[want.kind];
+                QCOMPARE(image.width, qMin(source.width(), int(std::ceil(want.width * dpi / 1440 - 1e-6))));
+                QCOMPARE(image.height, qMin(source.height(), int(std::ceil(want.height * dpi / 1440 - 1e-6))));
+            }
+        }
+    }
+
+    void the_profile_and_spooler_describe_the_cups_destinations()
+    {
+        CupsProfile profile;
+        SystemPrinters printers;
+        QCOMPARE(printers.count(), 2);
+        QCOMPARE(printers.deviceName(0), QStringLiteral("KovraA"));
+        QCOMPARE(printers.deviceName(1), QStringLiteral("KovraB"));
+
+        const QString uriB = QStringLiteral("file://") + m_cups->output(QStringLiteral("KovraB"));
+        QCOMPARE(profile.GetProfileString("PrinterPorts", "KovraB", "", 1024),
+                 QStringLiteral("Generic PDF Printer,") + uriB + QStringLiteral(",15,45"));
+        QCOMPARE(profile.GetProfileString("printerports", "Nowhere", "", 1024), QString());
+        QCOMPARE(profile.GetProfileString("WINDOWS", "device", ",,,", 254).section(',', 0, 0), QStringLiteral("KovraA"));
+        QCOMPARE(profile.GetProfileString("windows", "device", ",,,", 4), QStringLiteral("Kov"));
+
+        // Other lines of the user's lpoptions survive a switch and a switch back.
+        QDir().mkpath(m_cups->home() + QStringLiteral("/.cups"));
+        {
+            QFile f(m_cups->lpoptions());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Dest KovraB sides=two-sided-long-edge\nDest KovraA/draft print-quality=3\n");
+        }
+        QVERIFY(profile.WriteProfileString("windows", "Device", "KovraB,Generic PDF Printer," + uriB));
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraB"));
+        QVERIFY(!profile.WriteProfileString("windows", "Device", "Nowhere,x,y"));
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraB"));
+
+        CupsSpooler spooler;
+        Spooler::Handle handle = 0;
+        QVERIFY(!spooler.OpenPrinter(QStringLiteral("Nowhere"), &handle, Spooler::PRINTER_ALL_ACCESS));
+        QVERIFY(spooler.OpenPrinter(QStringLiteral("KovraA"), &handle, Spooler::PRINTER_ALL_ACCESS));
+        std::uint32_t needed = 0;
+        QVERIFY(!spooler.GetPrinter(handle, 5, nullptr, 0, &needed));
+        QVERIFY(needed > 20);
+        QByteArray record(int(needed), '\0');
+        QVERIFY(spooler.GetPrinter(handle, 5, record.data(), needed, &needed));
+        const auto *words = reinterpret_cast<const std::uint32_t *>(record.constData());
+        QCOMPARE(QByteArray(record.constData() + words[0]), QByteArray("KovraA"));
+        QCOMPARE(words[2] & Spooler::PRINTER_ATTRIBUTE_DEFAULT, 0u);
+        PRINTER_INFO_5 info{QStringLiteral("KovraA"), QString(), Spooler::PRINTER_ATTRIBUTE_DEFAULT, 15000, 45000};
+        QVERIFY(spooler.SetPrinter(handle, 5, info, 0));
+        QVERIFY(spooler.ClosePrinter(handle));
+        QCOMPARE(spooler.openHandles(), 0);
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
+
+        QFile f(m_cups->lpoptions());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray options = f.readAll();
+        QVERIFY2(options.contains("Dest KovraB sides=two-sided-long-edge\n"), options.constData());
+        QVERIFY2(options.contains("Dest KovraA/draft print-quality=3\n"), options.constData());
+        QVERIFY2(options.contains("Default KovraA\n"), options.constData());
+        QVERIFY(!options.contains("Default KovraB"));
+        f.close();
+        QFile::remove(m_cups->lpoptions());
+    }
+
+    void cancelling_the_confirmation_prints_nothing()
+    {
+        m_cups->clearOutputs();
+        auto s = openMainWindow();
+        loadAll(*s->form);
+        tick(*s->form, {CoverKind::DVD});
+        s->boxes.answers = {MsgBox::Cancel};
+        s->form->cmdPrint()->click();
+        QVERIFY(m_cups->waitForJobs());
+        QVERIFY(!QFile::exists(m_cups->output(QStringLiteral("KovraA"))));
+    }
+
+    void a_slot_whose_picture_cannot_be_decoded_sends_no_sheet()
+    {
+        m_cups->clearOutputs();
+        auto s = openMainWindow();
+        QImage screen(10, 10, QImage::Format_RGB32);
+        screen.fill(Qt::red);
+        s->form->slotFor(CoverKind::Front)->setPicture(
+            Picture::fromEncoded(QByteArray("no longer a JPEG"), "jpeg", QSize(900, 900), screen));
+        tick(*s->form, {CoverKind::Front});
+        s->form->cmdPrint()->click();
+        QVERIFY(m_cups->waitForJobs());
+        QVERIFY(!QFile::exists(m_cups->output(QStringLiteral("KovraA"))));
+        QCOMPARE(s->boxes.shown.size(), 1); // the confirmation only
+    }
+
+    void the_chooser_switches_the_default_and_closing_restores_the_startup_printer()
+    {
+        m_cups->clearOutputs();
+        auto s = openMainWindow();
+        QCOMPARE(RetainOriginalPrinter::StartupPrinterName(), QStringLiteral("KovraA"));
+
+        s->form->A_Click();
+        auto *chooser = s->form->findChild<Form1 *>(QStringLiteral("Form1"));
+        QVERIFY(chooser);
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(chooser->List1()->count(), 2);
+        const auto items = chooser->List1()->findItems(QStringLiteral("KovraB"), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        items.front()->setSelected(true);
+        chooser->Command1()->click();
+        QCOMPARE(s->boxes.shown.last().text, QStringLiteral("KovraB has successfully been set as the temporary printer."));
+        QCOMPARE(s->boxes.shown.last().title, QStringLiteral("Kovra2"));
+        QVERIFY(!chooser->isVisible());
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraB"));
+
+        // The job follows the default.
+        loadAll(*s->form);
+        tick(*s->form, {CoverKind::Front});
+        s->form->cmdPrint()->click();
+        QVERIFY(m_cups->waitForJobs());
+        QVERIFY(QFile::exists(m_cups->output(QStringLiteral("KovraB"))));
+        QVERIFY(!QFile::exists(m_cups->output(QStringLiteral("KovraA"))));
+
+        s->form->close();
+        QVERIFY(s->ended);
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
+        QFile options(m_cups->lpoptions());
+        QVERIFY(options.open(QIODevice::ReadOnly));
+        QVERIFY(options.readAll().contains("Default KovraA"));
+    }
+
+    void a_destination_rejecting_jobs_prints_nothing_and_does_not_hang()
+    {
+        m_cups->clearOutputs();
+        CupsServer::run(QStringLiteral("cupsreject"), {QStringLiteral("KovraA")});
+        auto s = openMainWindow();
+        loadAll(*s->form);
+        tick(*s->form, {CoverKind::Front, CoverKind::Inside});
+        QElapsedTimer timer;
+        timer.start();
+        s->form->cmdPrint()->click();
+        QVERIFY(timer.elapsed() < 5000);
+        CupsServer::run(QStringLiteral("cupsaccept"), {QStringLiteral("KovraA")});
+        QVERIFY(m_cups->waitForJobs());
+        QVERIFY(!QFile::exists(m_cups->output(QStringLiteral("KovraA"))));
+        QCOMPARE(s->boxes.shown.size(), 1); // only the confirmation
+    }
+
+    void a_stopped_printer_keeps_the_job_until_it_is_started_again()
+    {
+        m_cups->clearOutputs();
+        CupsServer::run(QStringLiteral("cupsdisable"), {QStringLiteral("KovraA")});
+        auto s = openMainWindow();
+        loadAll(*s->form);
+        tick(*s->form, {CoverKind::SLIM});
+        QElapsedTimer timer;
+        timer.start();
+        s->form->cmdPrint()->click();
+        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(!CupsServer::run(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty());
+        CupsServer::run(QStringLiteral("cupsenable"), {QStringLiteral("KovraA")});
+        QVERIFY(m_cups->waitForJobs());
+        QCOMPARE(PdfProbe::read(m_cups->output(QStringLiteral("KovraA"))).pages.size(), 1);
+    }
+
+    void a_printer_removed_after_choosing_falls_back_without_a_crash()
+    {
+        m_cups->clearOutputs();
+        auto s = openMainWindow();
+        s->form->A_Click();
+        auto *chooser = s->form->findChild<Form1 *>(QStringLiteral("Form1"));
+        chooser->List1()->findItems(QStringLiteral("KovraB"), Qt::MatchExactly).front()->setSelected(true);
+        chooser->Command1()->click();
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraB"));
+        CupsServer::run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("KovraB")});
+
+        loadAll(*s->form);
+        tick(*s->form, {CoverKind::Front});
+        s->form->cmdPrint()->click();
+        QVERIFY(m_cups->waitForJobs());
+        // The server's default takes over, as the print system itself would.
+        QVERIFY(QFile::exists(m_cups->output(QStringLiteral("KovraA"))));
+
+        s->form->close();
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
+        // Put the queue back for the tests that follow.
+        m_cups->stop();
+        QVERIFY(m_cups->start());
+    }
+
+    void without_any_printer_the_pages_can_be_saved_as_pdf()
+    {
+        auto s = openMainWindow();
+        loadAll(*s->form);
+        tick(*s->form, {CoverKind::DS});
+        m_cups->stop(); // the print system goes away during the run
+
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QDir().mkpath(documents);
+        const QString target = m_pictures.filePath(QStringLiteral("saved covers.pdf"));
+        QString suggested;
+        QTimer::singleShot(0, s->form.get(), [&] {
+            for (int tries = 0; tries < 100; ++tries) {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                        suggested = dialog->selectedFiles().value(0);
+                        dialog->selectFile(target);
+                        static_cast<QDialog *>(dialog)->accept();
+                        return;
+                    }
+                }
+                QTest::qWait(20);
+            }
+        });
+        QElapsedTimer timer;
+        timer.start();
+        s->form->cmdPrint()->click();
+        QVERIFY(timer.elapsed() < 10000);
+        QCOMPARE(suggested, documents + QStringLiteral("/Kovra 2 covers.pdf"));
+
+        const PdfProbe pdf = PdfProbe::read(target);
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        QCOMPARE(pdf.pages.size(), 1);
+        QCOMPARE(pdf.pages[0].mediaBox.size(), QSizeF(1008, 612)); // Legal, landscape
+        QCOMPARE(pdf.pages[0].images.size(), 1);
+        const PdfProbe::Image &image = pdf.pages[0].images[0];
+        const Margins whole{0, 0, 1008, 612};
+        const QPointF tl = toJobTwips(image.topLeft(), whole, false, false);
+        const QPointF tr = toJobTwips(image.topRight(), whole, false, false);
+        const QPointF bl = toJobTwips(image.bottomLeft(), whole, false, false);
+        QVERIFY(qAbs(tl.x()) < Tolerance && qAbs(tl.y()) < Tolerance);
+        QVERIFY(qAbs(tr.x() - 15652.8) < Tolerance && qAbs(bl.y() - 6580.8) < Tolerance);
+
+        // The inserts keep their two pages, with the page break, in the file too.
+        QFile::remove(target);
+        tick(*s->form, {CoverKind::Front, CoverKind::Inside, CoverKind::Back});
+        QTimer::singleShot(0, s->form.get(), [&] {
+            for (int tries = 0; tries < 100; ++tries) {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                        dialog->selectFile(target);
+                        static_cast<QDialog *>(dialog)->accept();
+                        return;
+                    }
+                }
+                QTest::qWait(20);
+            }
+        });
+        s->form->cmdPrint()->click();
+        const PdfProbe inserts = PdfProbe::read(target);
+        QCOMPARE(inserts.pages.size(), 2);
+        QCOMPARE(inserts.pages[0].mediaBox.size(), QSizeF(612, 792));
+        QCOMPARE(inserts.pages[1].mediaBox.size(), QSizeF(612, 792));
+        QCOMPARE(inserts.pages[0].images.size(), 2);
+        QCOMPARE(inserts.pages[1].images.size(), 1);
+        const Margins letter{0, 0, 612, 792};
+        const QPointF second = toJobTwips(inserts.pages[0].images[1].topLeft(), letter, false, false);
+        const QPointF back = toJobTwips(inserts.pages[1].images[0].bottomLeft(), letter, false, false);
+        QVERIFY(qAbs(second.x()) < Tolerance && qAbs(second.y() - 7563) < Tolerance);
+        QVERIFY(qAbs(back.x()) < Tolerance && qAbs(back.y() - 6696) < Tolerance);
+        tick(*s->form, {CoverKind::DS});
+
+        // Cancelling the offer prints nothing and leaves no file.
+        QFile::remove(target);
+        QTimer::singleShot(0, s->form.get(), [&] {
+            for (int tries = 0; tries < 100; ++tries) {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                        dialog->reject();
+                        return;
+                    }
+                }
+                QTest::qWait(20);
+            }
+        });
+        s->form->cmdPrint()->click();
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!QFile::exists(documents + QStringLiteral("/Kovra 2 covers.pdf")));
+
+        s->form->close(); // the restore finds no printer and reports nothing
+        QVERIFY(s->ended);
+        QVERIFY(m_cups->start());
+    }
+};
+
+QTEST_MAIN(CupsPrintingTest)
+#include "CupsPrintingTest.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+// Measures a PDF as it comes out of the print system: its pages and, on each,
+// every picture with the transformation it is drawn with (content-stream
+// "cm" matrices through nested forms). The file is first normalised with
+// qpdf (uncompressed streams, no object streams).
+struct PdfProbe
+{
+    struct Image
+    {
+        QTransform matrix;  // maps the image's unit square to page points
+        int width = 0;      // pixels as embedded
+        int height = 0;
+        QString colorSpace; // "/DeviceRGB", ...
+        QString filter;     // "/DCTDecode", "/FlateDecode", ...
+        // Corners on the page, in points: the picture's top-left, top-right and bottom-left.
+        QPointF topLeft() const { return matrix.map(QPointF(0, 1)); }
+        QPointF topRight() const { return matrix.map(QPointF(1, 1)); }
+        QPointF bottomLeft() const { return matrix.map(QPointF(0, 0)); }
+    };
+    struct Page
+    {
+        QRectF mediaBox;
+        int rotate = 0;
+        QList<Image> images;
+    };
+
+    QList<Page> pages;
+    QString error;
+
+    static PdfProbe read(const QString &file);
+};
