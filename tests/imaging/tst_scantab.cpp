@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -229,20 +230,25 @@ void ScanTabTest::a_scan_matches_what_scanimage_gets()
 void ScanTabTest::a_failed_scan_keeps_the_earlier_picture_data()
 {
     QTest::addColumn<QStringList>("sane");
-    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("cancel"); // how the user stops the scan, if at all
     QTest::addColumn<bool>("unwritableFolder");
-    QTest::newRow("no scanner") << QStringList{QStringLiteral("--no-devices")} << false << false;
-    QTest::newRow("device error") << QStringList{QStringLiteral("read-status-code \"SANE_STATUS_IO_ERROR\"")} << false << false;
-    QTest::newRow("cancelled") << QStringList{QStringLiteral("read-limit true"), QStringLiteral("read-limit-size 4096"),
-                                              QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 20000")}
-                               << true << false;
-    QTest::newRow("application folder missing") << QStringList() << false << true;
+    QTest::newRow("no scanner") << QStringList{QStringLiteral("--no-devices")} << QString() << false;
+    QTest::newRow("device error") << QStringList{QStringLiteral("read-status-code \"SANE_STATUS_IO_ERROR\"")} << QString() << false;
+    // The backend waits 0.2 s after each 64 KiB: a 200 x 200 mm page of
+    // 16-bit colour takes over a minute and a half unless the cancel stops it.
+    const QStringList slow{QStringLiteral("depth 16"), QStringLiteral("br_x 200"), QStringLiteral("br_y 200"),
+                           QStringLiteral("read-limit true"), QStringLiteral("read-limit-size 4096"),
+                           QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 200000")};
+    QTest::newRow("cancelled with the button") << slow << QStringLiteral("button") << false;
+    QTest::newRow("cancelled with Escape") << slow << QStringLiteral("escape") << false;
+    QTest::newRow("cancelled by closing the dialog") << slow << QStringLiteral("close") << false;
+    QTest::newRow("application folder missing") << QStringList() << QString() << true;
 }
 
 void ScanTabTest::a_failed_scan_keeps_the_earlier_picture()
 {
     QFETCH(QStringList, sane);
-    QFETCH(bool, cancel);
+    QFETCH(QString, cancel);
     QFETCH(bool, unwritableFolder);
     QImage earlier(40, 30, QImage::Format_RGB32);
     earlier.fill(Qt::red);
@@ -253,12 +259,18 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture()
         App::setPath(m_dir.filePath(QStringLiteral("no-such-folder")));
     bool sawProgress = false;
     QTimer canceller;
-    if (cancel) {
-        connect(&canceller, &QTimer::timeout, this, [this, &sawProgress] {
+    if (!cancel.isEmpty()) {
+        connect(&canceller, &QTimer::timeout, this, [this, &sawProgress, cancel] {
             auto *progress = m_window->findChild<QProgressDialog *>(QStringLiteral("scanProgress"));
-            if (progress && progress->isVisible()) {
-                sawProgress = true;
-                // As the user does it: the dialog's own Cancel button.
+            if (!progress || !progress->isVisible() || sawProgress)
+                return;
+            sawProgress = true;
+            // As the user does it: the dialog's own Cancel button, its Escape key or its close box.
+            if (cancel == QLatin1String("escape")) {
+                QTest::keyClick(progress, Qt::Key_Escape);
+            } else if (cancel == QLatin1String("close")) {
+                progress->close();
+            } else {
                 for (auto *button : progress->findChildren<QPushButton *>())
                     if (button->text() == QLatin1String("Cancel"))
                         button->click();
@@ -266,9 +278,14 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture()
         });
         canceller.start(50);
     }
+    QElapsedTimer took;
+    took.start();
     scan();
     canceller.stop();
-    QCOMPARE(sawProgress, cancel);
+    QCOMPARE(sawProgress, !cancel.isEmpty());
+    // The scan stops at the cancel, not when the page is done.
+    if (!cancel.isEmpty())
+        QVERIFY2(took.elapsed() < 45000, qPrintable(QString::number(took.elapsed())));
 
     QCOMPARE(m_boxes->shown.size(), 1);
     QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Unable to aquire image!"));
