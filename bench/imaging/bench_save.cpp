@@ -1,6 +1,7 @@
 // Times saving a 6000 x 4000 picture through cGdiPlus as JPEG at quality 85,
 // PNG and GIF (and BMP, TIFF for reference). Prints the median of a few runs
-// and the file sizes. Usage: bench_imaging_save [runs] [folder]
+// and the file sizes; last, PNG at zlib's default effort for comparison.
+// Usage: bench_imaging_save [runs] [folder]
 #include "PictureBox.h"
 #include "cGdiPlus.h"
 
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -77,5 +79,24 @@ int main(int argc, char *argv[])
                                  QFileInfo(file).size() / 1e6);
         out.flush();
     }
+
+    // For comparison: Qt's PNG writer at zlib's default effort, which the
+    // exporter does not use.
+    const QString reference = folder + QStringLiteral("/reference.png");
+    std::vector<double> times;
+    const QImage pixels = box.picture().fullImage();
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QImageWriter writer(reference, "png");
+        if (!writer.write(pixels)) {
+            out << "reference.png: not saved\n";
+            return 1;
+        }
+        times.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    std::sort(times.begin(), times.end());
+    out << QString::asprintf("%-10s %7.2f s  %7.1f MB  (zlib's default effort)\n", "png", times[times.size() / 2],
+                             QFileInfo(reference).size() / 1e6);
     return 0;
 }

@@ -13,6 +13,12 @@
 
 namespace {
 
+// zlib's default effort makes a 24-megapixel PNG take seconds on the user's
+// thread; level 3 is two to three times faster for files within a few per
+// cent of the size. Qt's PNG writer takes the level as a quality, 60 to 69
+// meaning level 3.
+constexpr int PngQuality = 65;
+
 QByteArray qtFormat(ImageWriter::Format format)
 {
     switch (format) {
@@ -45,6 +51,8 @@ bool encode(const QImage &image, Format format, int quality, QIODevice *out)
     QImageWriter writer(out, qtFormat(format));
     if (format == Format::Jpeg && quality >= 0)
         writer.setQuality(quality);
+    if (format == Format::Png)
+        writer.setQuality(PngQuality);
     return writer.write(image);
 }
 
