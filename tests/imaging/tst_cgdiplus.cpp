@@ -350,14 +350,16 @@ void CGdiPlusTest::saved_files_open_in_another_reader_with_their_format_and_size
     }
     cGdiPlus gdip;
     QSignalSpy errors(&gdip, &cGdiPlus::Error);
-    const QString file = m_dir.filePath(name);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString file = folder.filePath(name);
     QVERIFY(gdip.PictureBoxToFile(box, file, 85));
     QCOMPARE(errors.count(), 0);
     const ImageProbe probe = ImageProbe::of(file);
     QCOMPARE(probe.format, format);
     QCOMPARE(probe.size, size);
     // Nothing but the file itself is left beside it.
-    QVERIFY(QDir(m_dir.path()).entryList(QDir::Files).filter(QStringLiteral("~")).isEmpty());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
 }
 
 void CGdiPlusTest::gif_keeps_the_gradients_in_a_palette_of_256()
