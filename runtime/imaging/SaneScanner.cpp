@@ -221,6 +221,10 @@ Result scanPage(Job &job, QImage *page, QString *error)
             return fail(Result::DeviceError, text(status));
         if (p.pixels_per_line <= 0 || p.bytes_per_line <= 0 || (p.depth != 1 && p.depth != 8 && p.depth != 16))
             return fail(Result::DeviceError, QStringLiteral("The scanner sent a picture this program cannot read."));
+        // A line must hold the samples it claims, or reading them would run past it.
+        const int channels = p.format == SANE_FRAME_RGB ? 3 : 1;
+        if (qint64(p.bytes_per_line) * 8 < qint64(p.pixels_per_line) * channels * p.depth)
+            return fail(Result::DeviceError, QStringLiteral("The scanner sent a picture this program cannot read."));
         if (width != 0 && width != p.pixels_per_line)
             return fail(Result::DeviceError, QStringLiteral("The scanner's colour planes differ in size."));
         width = p.pixels_per_line;
