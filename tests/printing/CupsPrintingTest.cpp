@@ -554,6 +554,31 @@ private slots:
         QVERIFY(qAbs(back.x()) < Tolerance && qAbs(back.y() - 6696) < Tolerance);
         tick(*s->form, {CoverKind::DS});
 
+        // A file that cannot be written is said so, not passed over in silence.
+        const QString unwritable = m_pictures.filePath(QStringLiteral("no such folder/covers.pdf"));
+        QTimer::singleShot(0, s->form.get(), [&] {
+            for (int tries = 0; tries < 100; ++tries) {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                        dialog->selectFile(unwritable);
+                        static_cast<QDialog *>(dialog)->accept();
+                        return;
+                    }
+                }
+                QTest::qWait(20);
+            }
+        });
+        const qsizetype before = s->boxes.shown.size();
+        s->form->cmdPrint()->click();
+        QCOMPARE(s->boxes.shown.size(), before + 2); // the confirmation, then the failure
+        const QString failure = s->boxes.shown.last().text;
+        QVERIFY2(failure.startsWith(QStringLiteral("The covers could not be saved to /"))
+                     && failure.endsWith(QStringLiteral("/no such folder/covers.pdf.")),
+                 qPrintable(failure));
+        QCOMPARE(s->boxes.shown.last().title, QStringLiteral("Kovra2"));
+        QCOMPARE(s->boxes.shown.last().flags, MsgBox::Exclamation | MsgBox::OKOnly);
+        QVERIFY(!QFile::exists(failure.mid(33).chopped(1)));
+
         // Cancelling the offer prints nothing and leaves no file.
         QFile::remove(target);
         QTimer::singleShot(0, s->form.get(), [&] {
