@@ -100,6 +100,8 @@ private slots:
     void serial_comes_from_the_filesystem_identity_data();
     void serial_comes_from_the_filesystem_identity();
     void superblock_gives_label_and_identity();
+    void udev_link_gives_the_label_as_written_data();
+    void udev_link_gives_the_label_as_written();
     void id_database_names_vendor_and_device();
     void device_tree_holds_display_adapters_off_the_pci_bus();
     void device_tree_holds_display_adapters_with_names_from_the_database();
@@ -237,6 +239,34 @@ void SystemRuntime::superblock_gives_label_and_identity()
     QCOMPARE(uuid, QStringLiteral("b1c2d3e4-0000-4000-8000-000000000001"));
     QCOMPARE(Drives::serialFromUuid(uuid), quint32(0xb1c2d3e4));
     QVERIFY(!Volumes::probeIdentity(dir.filePath(QStringLiteral("missing.img")), label, uuid));
+}
+
+void SystemRuntime::udev_link_gives_the_label_as_written_data()
+{
+    QTest::addColumn<QString>("linkName");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("plain") << "COVERS_2" << "COVERS_2";
+    QTest::newRow("blanks") << "My\\x20Passport" << "My Passport";
+    QTest::newRow("slash and backslash") << "A\\x2fB\\x5cC" << "A/B\\C";
+    QTest::newRow("upper-case digits") << "x\\x2Ay" << "x*y";
+    QTest::newRow("UTF-8 kept") << QString::fromUtf8("Caf\xc3\xa9") << QString::fromUtf8("Caf\xc3\xa9");
+    QTest::newRow("not an escape") << "a\\x2" << "a\\x2";
+    QTest::newRow("not hex") << "a\\xzz" << "a\\xzz";
+}
+
+void SystemRuntime::udev_link_gives_the_label_as_written()
+{
+    QFETCH(QString, linkName);
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("sdz1"));
+    write(device, "");
+    QDir().mkpath(dir.filePath(QStringLiteral("by-label")));
+    QVERIFY(QFile::link(QStringLiteral("../sdz1"), dir.filePath(QStringLiteral("by-label/")) + linkName));
+    QFile::link(QStringLiteral("../elsewhere"), dir.filePath(QStringLiteral("by-label/OTHER")));
+    QTEST(Volumes::linkNameFor(dir.filePath(QStringLiteral("by-label")), device), "label");
+    // A device no link leads to has no label.
+    write(dir.filePath(QStringLiteral("sdy1")), "");
+    QVERIFY(Volumes::linkNameFor(dir.filePath(QStringLiteral("by-label")), dir.filePath(QStringLiteral("sdy1"))).isEmpty());
 }
 
 void SystemRuntime::device_tree_holds_display_adapters_off_the_pci_bus()
