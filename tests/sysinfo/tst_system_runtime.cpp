@@ -2,6 +2,7 @@
 // memory, drive types and serials, and the device tree built from a sysfs
 // laid out in a temporary folder.
 #include "DeviceTree.h"
+#include "DisplayServerPointers.h"
 #include "HardwareIds.h"
 #include "LinuxDisks.h"
 #include "LinuxSystem.h"
@@ -10,9 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointingDevice>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -108,6 +112,7 @@ private slots:
     void device_tree_holds_pointing_devices_but_not_keyboards();
     void mouse_buttons_are_the_most_any_pointer_has();
     void no_pointing_device_gives_no_buttons();
+    void display_server_mice_stand_in_where_the_kernel_shows_none();
     void this_machine_general_readings_are_sound();
 };
 
@@ -371,6 +376,53 @@ void SystemRuntime::no_pointing_device_gives_no_buttons()
     inputDevice(s.sysRoot, QStringLiteral("input3"), "Keyboard", "0011", "0001", "0001", keyboardKeys, "0");
     QCOMPARE(SysfsDevices::mouseButtons(s.sysRoot), 0);
     QCOMPARE(SysfsDevices::mouseButtons(dir.filePath(QStringLiteral("nothing"))), 0);
+}
+
+void SystemRuntime::display_server_mice_stand_in_where_the_kernel_shows_none()
+{
+    // What an X session without input devices in sysfs (a virtual or remote one) reports.
+    using Type = QInputDevice::DeviceType;
+    const auto pointer = [](const char *name, qint64 id, Type type, int buttons) {
+        return new QPointingDevice(QString::fromLatin1(name), id, type, QPointingDevice::PointerType::Generic,
+                                   QInputDevice::Capability::Position, 1, buttons);
+    };
+    const std::vector<std::unique_ptr<QPointingDevice>> devices = [&] {
+        std::vector<std::unique_ptr<QPointingDevice>> d;
+        d.emplace_back(pointer("Virtual core pointer\x01", 2, Type::Mouse, 32));
+        d.emplace_back(pointer("Virtual core XTEST pointer", 4, Type::Mouse, 10));
+        d.emplace_back(pointer("Xvfb mouse", 6, Type::Mouse, 3));
+        d.emplace_back(pointer("Wacom Intuos Pen", 8, Type::Stylus, 2));
+        d.emplace_back(pointer("ELAN touchpad", 9, Type::TouchPad, 2));
+        return d;
+    }();
+    const QInputDevice keyboard(QStringLiteral("Xvfb keyboard"), 7, Type::Keyboard);
+    QList<const QInputDevice *> all = {&keyboard};
+    for (const auto &d : devices)
+        all.append(d.get());
+
+    const std::vector<DisplayServerPointers::Pointer> mice = DisplayServerPointers::from(all);
+    QCOMPARE(mice.size(), size_t(2));
+    QCOMPARE(mice[0].name, QStringLiteral("Xvfb mouse"));
+    QCOMPARE(mice[1].name, QStringLiteral("ELAN touchpad"));
+    QCOMPARE(DisplayServerPointers::mostButtons(mice), 3);
+    QCOMPARE(DisplayServerPointers::mostButtons({}), 0);
+
+    DeviceTree tree;
+    tree.addKey(QStringLiteral("Enum"));
+    DisplayServerPointers::addToIfNoMouse(tree, mice);
+    const auto keys = tree.keysOfClass(QStringLiteral("Mouse"));
+    QCOMPARE(keys.size(), size_t(2));
+    QCOMPARE(tree.stringValue(keys[0], QStringLiteral("DeviceDesc")), QStringLiteral("Xvfb mouse"));
+    QCOMPARE(tree.stringValue(keys[0], QStringLiteral("Mfg")), QStringLiteral("Generic"));
+
+    // The kernel's mice come first: with one there, the display server adds none.
+    QTemporaryDir dir;
+    const SysfsDevices::Sources s = sourcesIn(dir);
+    inputDevice(s.sysRoot, QStringLiteral("input7"), "Logitech USB Optical Mouse", "0003", "046d", "c077", threeButtons, relativeXY);
+    DeviceTree kernel;
+    SysfsDevices::addTo(kernel, s);
+    DisplayServerPointers::addToIfNoMouse(kernel, mice);
+    QCOMPARE(kernel.keysOfClass(QStringLiteral("Mouse")).size(), size_t(1));
 }
 
 void SystemRuntime::this_machine_general_readings_are_sound()
