@@ -18,8 +18,10 @@ std::vector<Pointer> from(const QList<const QInputDevice *> &devices)
             continue;
         if (pointing->type() != QInputDevice::DeviceType::Mouse && pointing->type() != QInputDevice::DeviceType::TouchPad)
             continue;
-        // X names its own devices so; they stand for no device of the machine.
-        if (pointing->name().startsWith(QLatin1String("Virtual core")))
+        // X names its own devices so, and Qt makes up a "core pointer" where the
+        // platform reports none: they stand for no device of the machine.
+        if (pointing->name().startsWith(QLatin1String("Virtual core"))
+            || (pointing->name() == QLatin1String("core pointer") && pointing->systemId() == 1))
             continue;
         found.push_back(Pointer{pointing->name().trimmed(), pointing->systemId(), pointing->buttonCount()});
     }

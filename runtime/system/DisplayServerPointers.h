@@ -21,7 +21,8 @@ struct Pointer
 };
 
 // Mice and touchpads among the devices, without the X server's own virtual
-// core devices (the master pointer and the test pointer).
+// core devices (the master pointer and the test pointer) and the stand-in Qt
+// makes up where the platform reports no mouse.
 std::vector<Pointer> from(const QList<const QInputDevice *> &devices);
 
 // The devices Qt knows now.

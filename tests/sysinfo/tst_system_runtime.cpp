@@ -390,6 +390,7 @@ void SystemRuntime::display_server_mice_stand_in_where_the_kernel_shows_none()
         std::vector<std::unique_ptr<QPointingDevice>> d;
         d.emplace_back(pointer("Virtual core pointer\x01", 2, Type::Mouse, 32));
         d.emplace_back(pointer("Virtual core XTEST pointer", 4, Type::Mouse, 10));
+        d.emplace_back(pointer("core pointer", 1, Type::Mouse, 3)); // Qt's own where the platform gives none
         d.emplace_back(pointer("Xvfb mouse", 6, Type::Mouse, 3));
         d.emplace_back(pointer("Wacom Intuos Pen", 8, Type::Stylus, 2));
         d.emplace_back(pointer("ELAN touchpad", 9, Type::TouchPad, 2));
