@@ -48,6 +48,9 @@ bool isPseudo(const QString &fsType, const QString &mountPoint)
         QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"), QStringLiteral("/run"),
         QStringLiteral("/snap"), QStringLiteral("/var/lib/snapd"), QStringLiteral("/var/snap"),
     };
+    // Desktops that mount removable media under /run put them in /run/media.
+    if (mountPoint.startsWith(QLatin1String("/run/media/")))
+        return false;
     for (const QString &root : hiddenRoots)
         if (mountPoint == root || mountPoint.startsWith(root + QLatin1Char('/')))
             return true;
