@@ -204,13 +204,16 @@ void FileListBox::showNames(const QStringList &names, bool keepPlace)
     const QString selected = keepPlace ? FileName() : QString();
     const int scroll = keepPlace ? verticalScrollBar()->value() : 0;
     m_filling = true;
-    m_keyClick.stop();
     m_model->setNames(names);
     if (!selected.isEmpty()) {
         const int row = int(m_model->names.indexOf(selected));
         if (row >= 0)
             selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
     }
+    // A keyboard move whose Click is still due keeps it while its file stays
+    // selected; a refresh landing in between must not swallow the load.
+    if (ListIndex() < 0)
+        m_keyClick.stop();
     executeDelayedItemsLayout();
     verticalScrollBar()->setValue(scroll);
     m_filling = false;

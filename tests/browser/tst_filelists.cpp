@@ -271,6 +271,15 @@ void FileListsTest::held_arrow_key_raises_one_click_for_the_pending_moves()
     QTest::keyClick(&list, Qt::Key_Down); // one press, one click
     QTRY_COMPARE(clicks.count(), 2);
     QCOMPARE(list.ListIndex(), 7);
+
+    // A ten-second refresh that finds the folder changed, run before the
+    // press's Click is due, still lets the press load its file.
+    QTest::keyClick(&list, Qt::Key_Down);
+    touch(dir.filePath(QStringLiteral("arrived.jpg")));
+    list.Refresh();
+    QCOMPARE(list.ListCount(), 21);
+    QTRY_COMPARE(clicks.count(), 3);
+    QCOMPARE(list.FileName(), QStringLiteral("p08.jpg"));
 }
 
 void FileListsTest::folder_list_shows_ancestors_and_subfolders()
