@@ -79,6 +79,7 @@ private slots:
     void folder_list_shows_ancestors_and_subfolders();
     void folder_list_survives_its_folder_going_away();
     void opening_a_removed_subfolder_just_refreshes();
+    void typing_a_name_in_the_folder_list_goes_to_it_and_enter_opens_it();
 
     void drive_list_shows_mount_points_with_labels();
     void drive_set_in_code_is_refused_when_not_mounted_or_gone();
@@ -347,6 +348,30 @@ void FileListsTest::opening_a_removed_subfolder_just_refreshes()
     QCOMPARE(changes.count(), 0);
     QCOMPARE(dirs.Path(), dir.path());
     QCOMPARE(dirs.List(dirs.ListCount() - 1), dir.path());
+}
+
+void FileListsTest::typing_a_name_in_the_folder_list_goes_to_it_and_enter_opens_it()
+{
+    QTemporaryDir dir;
+    for (const char *sub : {"alpha", "gamma", "Music", "music videos"})
+        QVERIFY(QDir(dir.path()).mkpath(QString::fromLatin1(sub)));
+    DirListBox dirs;
+    dirs.resize(300, 300);
+    QVERIFY(dirs.setPath(dir.path()));
+    dirs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dirs));
+    dirs.setFocus();
+    QSignalSpy changes(&dirs, &DirListBox::Change);
+
+    QTest::keyClick(&dirs, Qt::Key_G);
+    QCOMPARE(dirs.List(dirs.currentRow()), dir.filePath(QStringLiteral("gamma")));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(&dirs, QStringLiteral("music "));
+    QCOMPARE(dirs.List(dirs.currentRow()), dir.filePath(QStringLiteral("music videos")));
+    QCOMPARE(changes.count(), 0); // moving is not opening
+    QTest::keyClick(&dirs, Qt::Key_Return);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(dirs.Path(), dir.filePath(QStringLiteral("music videos")));
 }
 
 void FileListsTest::drive_list_shows_mount_points_with_labels()
