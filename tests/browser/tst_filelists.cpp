@@ -74,6 +74,7 @@ private slots:
     void refresh_of_a_long_unchanged_folder_still_sees_changes();
     void file_list_refuses_a_folder_it_cannot_open();
     void mouse_raises_click_also_on_the_selected_entry();
+    void only_a_left_click_on_an_entry_changes_the_selection();
     void held_arrow_key_raises_one_click_for_the_pending_moves();
 
     void folder_list_shows_ancestors_and_subfolders();
@@ -245,6 +246,44 @@ void FileListsTest::mouse_raises_click_also_on_the_selected_entry()
     QCOMPARE(clicks.count(), 2);
     clickRow(list, 2);
     QCOMPARE(clicks.count(), 3);
+    QCOMPARE(list.ListIndex(), 2);
+}
+
+// A right click, a click below the last entry or a Ctrl+click never loses or
+// moves the selection: the picture in the slot stays the one the user chose.
+void FileListsTest::only_a_left_click_on_an_entry_changes_the_selection()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        touch(dir.filePath(QString::fromLatin1(name)));
+    FileListBox list;
+    list.resize(200, 300);
+    list.setPattern(Pictures);
+    QVERIFY(list.setPath(dir.path()));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy clicks(&list, &FileListBox::Click);
+    clickRow(list, 1);
+    QCOMPARE(clicks.count(), 1);
+
+    const QRect first = list.visualRect(list.model()->index(0, 0));
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, first.center());
+    QTest::mouseClick(list.viewport(), Qt::MiddleButton, {}, first.center());
+    QCOMPARE(list.ListIndex(), 1);
+    QCOMPARE(clicks.count(), 1);
+
+    const QPoint below(first.center().x(), list.viewport()->height() - 4);
+    QVERIFY(!list.indexAt(below).isValid());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(list.ListIndex(), 1);
+    QCOMPARE(clicks.count(), 1);
+
+    const QRect second = list.visualRect(list.model()->index(1, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, second.center());
+    QCOMPARE(list.ListIndex(), 1); // a click on the selected entry: loaded again, still selected
+    QCOMPARE(clicks.count(), 2);
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTRY_COMPARE(clicks.count(), 3);
     QCOMPARE(list.ListIndex(), 2);
 }
 
