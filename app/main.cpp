@@ -10,7 +10,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kovra2"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kovra 2"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kovra2.svg")));
     // The main window may hide itself in the tray; only its unload ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -32,5 +32,6 @@ void SystemTrayIcon::remove()
 
 bool SystemTrayIcon::isShown() const
 {
-    return m_icon->isVisible();
+    // The icon goes with its tray host, while QSystemTrayIcon still says it is visible.
+    return m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }

@@ -20,6 +20,7 @@ public:
     // take it (no tray host on this desktop), in which case nothing is shown.
     virtual bool add(const QIcon &icon, const QString &tip) = 0;
     virtual void remove() = 0;
+    // Whether the icon is up now; false once its tray host has gone.
     virtual bool isShown() const = 0;
 
 signals:

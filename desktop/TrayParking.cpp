@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QTimer>
 
 namespace {
 
@@ -23,8 +24,11 @@ TrayParking::TrayParking(frmcovercreator &window, std::unique_ptr<TrayIcon> icon
     : QObject(parent)
     , m_window(window)
     , m_icon(std::move(icon))
+    , m_hostCheck(new QTimer(this))
 {
     setObjectName(QStringLiteral("TrayParking"));
+    m_hostCheck->setInterval(HostCheckInterval);
+    connect(m_hostCheck, &QTimer::timeout, this, &TrayParking::checkTrayHost);
     connect(m_icon.get(), &TrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         trayicon_Activated(reason, monotonicMsecs());
     });
@@ -35,7 +39,10 @@ TrayParking::~TrayParking() = default;
 bool TrayParking::ShowProgramInTray()
 {
     m_lastClickAt = -1;
-    return m_icon->add(m_window.windowIcon(), TrayTip);
+    const bool up = m_icon->add(m_window.windowIcon(), TrayTip);
+    if (up)
+        m_hostCheck->start();
+    return up;
 }
 
 void TrayParking::RemoveProgramFromTray()
@@ -45,6 +52,7 @@ void TrayParking::RemoveProgramFromTray()
 
 void TrayParking::NoSysIcon(bool)
 {
+    m_hostCheck->stop();
     m_window.show();
     // Showing a window raises no resize in Qt when its size has not changed;
     // the resize handler's bring-to-front step relies on that resize while
@@ -78,4 +86,20 @@ void TrayParking::trayicon_Activated(QSystemTrayIcon::ActivationReason reason, q
     // The right button, the middle button and single clicks do nothing.
     if (doubleClick)
         NoSysIcon(true);
+}
+
+void TrayParking::checkTrayHost()
+{
+    if (!m_window.InTray()) {
+        m_hostCheck->stop();
+        return;
+    }
+    if (m_icon->isShown())
+        return;
+    // Hidden without an icon the window could never come back, and its
+    // settings would be lost with it.
+    m_hostCheck->stop();
+    RemoveProgramFromTray();
+    m_window.setInTray(false);
+    m_window.showMinimized();
 }

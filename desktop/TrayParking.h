@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QTimer;
 class TrayIcon;
 class frmcovercreator;
 
@@ -29,10 +30,17 @@ public:
     // A mouse action on the icon at a monotonic time in milliseconds.
     void trayicon_Activated(QSystemTrayIcon::ActivationReason reason, qint64 atMsecs);
 
+    // Run every few seconds while the window is parked: when the tray host
+    // has gone (a panel that crashed or was restarted), the icon went with
+    // it, so the window comes back minimised in the task bar.
+    void checkTrayHost();
+    static constexpr int HostCheckInterval = 2000; // ms
+
     TrayIcon &trayicon() const { return *m_icon; }
 
 private:
     frmcovercreator &m_window;
     std::unique_ptr<TrayIcon> m_icon;
+    QTimer *m_hostCheck;
     qint64 m_lastClickAt = -1;
 };

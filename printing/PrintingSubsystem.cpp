@@ -1,10 +1,12 @@
 #include "PrintingSubsystem.h"
 
+#include "App.h"
 #include "CoverPrintJob.h"
 #include "CupsProfile.h"
 #include "CupsSpooler.h"
 #include "Form1.h"
 #include "MainWindowHooks.h"
+#include "MsgBox.h"
 #include "OsVersion.h"
 #include "RetainOriginalPrinter.h"
 #include "SystemPrinter.h"
@@ -33,7 +35,13 @@ std::shared_ptr<PrintingPlatform> PrintingPlatform::system()
     platform->printers = std::make_unique<SystemPrinters>();
     auto printer = std::make_unique<SystemPrinter>();
     PrintingPlatform *raw = platform.get(); // owns the printer, so outlives it
-    printer->setFallbackFile([raw] { return raw->askPdfFile ? raw->askPdfFile(raw->dialogParent.data()) : QString(); });
+    printer->setFallbackFile(
+        [raw] { return raw->askPdfFile ? raw->askPdfFile(raw->dialogParent.data()) : QString(); },
+        [raw](const QString &path) {
+            MsgBox::show(raw->dialogParent.data(),
+                         QStringLiteral("The covers could not be saved to %1.").arg(QDir::toNativeSeparators(path)),
+                         MsgBox::Exclamation | MsgBox::OKOnly, App::Title());
+        });
     platform->printer = std::move(printer);
     platform->askPdfFile = &PrintingSubsystem::askPdfFile;
     return platform;

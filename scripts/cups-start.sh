@@ -16,23 +16,35 @@ shift
 queues=("$@")
 [ ${#queues[@]} -gt 0 ] || queues=(KovraA KovraB)
 
+fail() { echo "$0: $*" >&2; exit 1; }
 cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
 lpadmin=$(command -v lpadmin || echo /usr/sbin/lpadmin)
-[ -x "$cupsd" ] || { echo "cupsd not found (install the cups package)" >&2; exit 1; }
+[ -x "$cupsd" ] || fail "cupsd not found (install the cups package)"
+[ -x "$lpadmin" ] && command -v lpstat >/dev/null || fail "lpadmin or lpstat not found (install cups-client)"
 ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
-[ -r "$ppd" ] || { echo "$ppd not found (install cups-filters)" >&2; exit 1; }
+[ -r "$ppd" ] || fail "$ppd not found (install cups-filters)"
 
 "$(dirname "$0")/cups-stop.sh" "$dir" >/dev/null 2>&1 || true
 
-mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,out,home/.cups}
-# The filters run as user lp and must reach the output folder.
-chmod 0755 "$dir" "$dir/out" "$dir/home"
+mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,out,home/.cups,bin}
+chmod 0755 "$dir" "$dir/home"
 chmod 0777 "$dir/out"
-p=$dir
-while [ "$p" != / ]; do
-    [ -r "$p" ] && [ -x "$p" ] || chmod o+rx "$p" 2>/dev/null || true
-    p=$(dirname "$p")
-done
+# Run as root, cupsd runs the filters as user lp, and a job whose output
+# folder lp cannot reach ends "Filter failed" with nothing written. Say so now.
+if [ "$(id -u)" = 0 ] && id lp >/dev/null 2>&1; then
+    setpriv --reuid=lp --regid=lp --clear-groups test -x "$dir/out" -a -w "$dir/out" ||
+        fail "$dir/out is out of reach of user lp, who runs the print filters; choose a folder whose parents others may search (TMPDIR under /tmp)"
+fi
+
+# Where AppArmor is on (Debian's default outside containers), the cupsd
+# profile confines /usr/sbin/cupsd to /etc/cups, /var/spool/cups and the like,
+# so a server kept in this folder could read neither its configuration nor
+# write its output. The profile is attached by path: a private copy of the
+# binary runs unconfined, like every other program of the test.
+if [ "$(cat /sys/module/apparmor/parameters/enabled 2>/dev/null)" = Y ]; then
+    cp "$cupsd" "$dir/bin/cupsd"
+    cupsd=$dir/bin/cupsd
+fi
 
 sock=$dir/cups.sock
 cat > "$dir/etc/cupsd.conf" <<CONF
@@ -88,14 +100,29 @@ for _ in $(seq 1 100); do
     [ -S "$sock" ] && lpstat -r >/dev/null 2>&1 && break
     sleep 0.05
 done
-lpstat -r >/dev/null 2>&1 || { echo "private cupsd did not start:" >&2; cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null; exit 1; }
+if ! lpstat -r >/dev/null 2>&1; then
+    echo "$0: the private cupsd did not start:" >&2
+    cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null
+    "$(dirname "$0")/cups-stop.sh" "$dir" >/dev/null 2>&1
+    exit 1
+fi
 
+# lpadmin warns on every call that drivers are deprecated; its output is
+# shown only when the call fails.
+admin() {
+    local out
+    out=$("$lpadmin" "$@" 2>&1) || {
+        echo "$0: lpadmin $*: $out" >&2
+        "$(dirname "$0")/cups-stop.sh" "$dir" >/dev/null 2>&1
+        exit 1
+    }
+}
 for q in "${queues[@]}"; do
-    "$lpadmin" -p "$q" -E -v "file://$dir/out/$q.pdf" -P "$ppd" 2>/dev/null
+    admin -p "$q" -E -v "file://$dir/out/$q.pdf" -P "$ppd"
     # The generic PDF driver advertises monochrome; covers are in colour.
-    "$lpadmin" -p "$q" -o print-color-mode-default=color
+    admin -p "$q" -o print-color-mode-default=color
 done
-"$lpadmin" -d "${queues[0]}"
+admin -d "${queues[0]}"
 
 echo "CUPS_SERVER=$sock"
 echo "HOME=$dir/home"

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QtEndian>
 
 namespace {
@@ -213,6 +214,10 @@ void frmComputerInfo::Form_Load()
         return;
     m_loaded = true;
     move(0, 0);
+    // Qt passes on no move to where the window already stands, and a window
+    // manager then places the window as it likes: ask for the corner itself.
+    if (QWindow *handle = windowHandle())
+        handle->setFramePosition(QPoint(0, 0));
     Screen::setMousePointer(Screen::Default);
     m_hasFreeSpaceEx = m_services.disks->hasExtendedFreeSpace();
     ReadGeneralInfo();

@@ -292,6 +292,10 @@ void frmcovercreator::Form_Load()
     if (m_hooks.createExporter)
         m_hooks.createExporter(*this);
 
+    // The size is fixed: telling the window manager so keeps it from offering
+    // maximise or a resize that the resize handler would only undo.
+    setMinimumSize(fixedClientSize());
+    setMaximumSize(fixedClientSize());
     resize(fixedClientSize());
     show();
     // Centred on the screen when first shown.

@@ -7,6 +7,8 @@
 
 #include <blkid/blkid.h>
 
+#include <cctype>
+
 namespace {
 
 // Octal escapes the kernel uses for blanks and backslashes in mount paths.
@@ -46,13 +48,37 @@ bool isPseudo(const QString &fsType, const QString &mountPoint)
         QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"), QStringLiteral("/run"),
         QStringLiteral("/snap"), QStringLiteral("/var/lib/snapd"), QStringLiteral("/var/snap"),
     };
+    // Desktops that mount removable media under /run put them in /run/media.
+    if (mountPoint.startsWith(QLatin1String("/run/media/")))
+        return false;
     for (const QString &root : hiddenRoots)
         if (mountPoint == root || mountPoint.startsWith(root + QLatin1Char('/')))
             return true;
     return false;
 }
 
-// udev keeps labels and identities as links; without udev there are none.
+// udev writes blanks, slashes and other bytes a file name should not hold as "\xNN".
+QString nameFromLink(const QString &linkName)
+{
+    const auto hexDigit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    const QByteArray in = QFile::encodeName(linkName);
+    QByteArray out;
+    out.reserve(in.size());
+    for (int i = 0; i < in.size(); ++i) {
+        if (in[i] == '\\' && i + 3 < in.size() && in[i + 1] == 'x' && hexDigit(in[i + 2]) && hexDigit(in[i + 3])) {
+            out.append(char(in.mid(i + 2, 2).toInt(nullptr, 16)));
+            i += 3;
+            continue;
+        }
+        out.append(in[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+} // namespace
+
+namespace Volumes {
+
 QString linkNameFor(const QString &folder, const QString &device)
 {
     QDir links(folder);
@@ -63,14 +89,10 @@ QString linkNameFor(const QString &folder, const QString &device)
         return {};
     for (const QFileInfo &link : links.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
         if (link.canonicalFilePath() == target)
-            return unescape(link.fileName().toUtf8());
+            return nameFromLink(link.fileName());
     }
     return {};
 }
-
-} // namespace
-
-namespace Volumes {
 
 QList<Volume> parseMountInfo(const QByteArray &mountInfo)
 {

@@ -19,6 +19,10 @@ namespace Volumes {
 // volumes a user browses, in mount order, without pseudo filesystems.
 QList<Volume> parseMountInfo(const QByteArray &mountInfo);
 
+// The name of the link in folder that leads to device, as udev keeps labels
+// and identities (/dev/disk/by-label, by-uuid); empty without one.
+QString linkNameFor(const QString &folder, const QString &device);
+
 // The volumes of this machine now, with labels and identities where they can
 // be read (udev's links, else the filesystem's own superblock).
 QList<Volume> list();

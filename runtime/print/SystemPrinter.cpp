@@ -160,7 +160,14 @@ bool SystemPrinter::openDocument()
     const QList<CupsDestinations::Destination> destinations = CupsDestinations::all();
     if (destinations.isEmpty()) {
         const QString path = m_fallback ? m_fallback() : QString();
-        return !path.isEmpty() && openOnFile(path);
+        if (path.isEmpty())
+            return false;
+        if (openOnFile(path))
+            return true;
+        // The user chose to save: silence would read as success.
+        if (m_fileFailed)
+            m_fileFailed(path);
+        return false;
     }
 
     std::optional<CupsDestinations::Destination> chosen;
@@ -299,8 +306,9 @@ bool SystemPrinter::endDoc()
     std::unique_ptr<Document> doc = std::move(m_doc);
     bool ok = doc->painter.end();
     if (doc->printer)
-        ok = ok && !CupsDestinations::lastRequestFailed();
-    else
-        ok = ok && doc->file->commit();
+        return ok && !CupsDestinations::lastRequestFailed();
+    ok = doc->file->commit() && ok;
+    if (!ok && m_fileFailed)
+        m_fileFailed(doc->file->fileName());
     return ok;
 }

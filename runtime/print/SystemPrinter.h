@@ -15,11 +15,12 @@
 //
 // With no printer at all, the document can go to a PDF file instead: the
 // fallback is asked once per document for the file's path (empty: nothing
-// is printed).
+// is printed); a file that cannot be written is reported to the caller.
 class SystemPrinter : public Printer
 {
 public:
     using FallbackFile = std::function<QString()>;
+    using FileFailed = std::function<void(const QString &path)>;
 
     SystemPrinter();
     ~SystemPrinter() override;
@@ -36,7 +37,11 @@ public:
     int paperSize() const { return m_paper; }
     int orientation() const { return m_orientation; }
 
-    void setFallbackFile(FallbackFile ask) { m_fallback = std::move(ask); }
+    void setFallbackFile(FallbackFile ask, FileFailed failed = {})
+    {
+        m_fallback = std::move(ask);
+        m_fileFailed = std::move(failed);
+    }
     // The resolution used for a PDF file written instead of printing.
     static constexpr double FileResolution = 300.0;
 
@@ -49,6 +54,7 @@ private:
 
     std::unique_ptr<Document> m_doc;
     FallbackFile m_fallback;
+    FileFailed m_fileFailed;
     QString m_fixedDevice;
     int m_paper = Letter;
     int m_orientation = Portrait;

@@ -1,5 +1,6 @@
 #include "LinuxDisks.h"
 
+#include "SysfsText.h"
 #include "Volumes.h"
 
 #include <QDir>
@@ -72,13 +73,7 @@ quint32 serialFromFsid(quint64 fsid)
 
 namespace {
 
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).trimmed();
-}
+using Sysfs::readText;
 
 bool statRoot(const QString &root, struct statvfs &out)
 {

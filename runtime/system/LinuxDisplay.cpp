@@ -1,5 +1,6 @@
 #include "LinuxDisplay.h"
 
+#include "DisplayServerPointers.h"
 #include "SysfsDevices.h"
 #include "Twips.h"
 
@@ -49,5 +50,6 @@ int LinuxDisplayQueries::bitsPerPixel()
 
 int LinuxDisplayQueries::mouseButtons()
 {
-    return SysfsDevices::mouseButtons();
+    const int kernel = SysfsDevices::mouseButtons();
+    return kernel > 0 ? kernel : DisplayServerPointers::mostButtons(DisplayServerPointers::current());
 }

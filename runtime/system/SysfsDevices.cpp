@@ -2,9 +2,9 @@
 
 #include "DeviceTree.h"
 #include "HardwareIds.h"
+#include "SysfsText.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -12,13 +12,7 @@
 
 namespace {
 
-QString readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).trimmed();
-}
+using Sysfs::readText;
 
 uint readHex(const QString &path)
 {

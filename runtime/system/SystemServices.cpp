@@ -1,6 +1,7 @@
 #include "SystemServices.h"
 
 #include "DeviceTree.h"
+#include "DisplayServerPointers.h"
 #include "LinuxDisks.h"
 #include "LinuxDisplay.h"
 #include "LinuxSystem.h"
@@ -20,6 +21,7 @@ SystemServices SystemServices::real()
     services.display = std::make_unique<LinuxDisplayQueries>();
     auto tree = std::make_unique<DeviceTree>();
     SysfsDevices::addTo(*tree);
+    DisplayServerPointers::addToIfNoMouse(*tree, DisplayServerPointers::current());
     services.registry = std::move(tree);
     return services;
 }

@@ -33,6 +33,12 @@ public:
     bool isShown() const override { return shown; }
 
     void report(QSystemTrayIcon::ActivationReason reason) { emit activated(reason); }
+    // The panel holding the tray quits: the icon goes with it.
+    void hostGone()
+    {
+        available = false;
+        shown = false;
+    }
 
     bool available = true;
     bool shown = false;

@@ -1,9 +1,14 @@
 #include "App.h"
+#include "CheckBox.h"
+#include "CoverCatalogue.h"
+#include "CoverPrintJob.h"
 #include "DesktopIntegration.h"
 #include "FakeTrayIcon.h"
 #include "HelpViewer.h"
 #include "HelpWindow.h"
 #include "MainWindowHooks.h"
+#include "Printer.h"
+#include "RecordingMsgBox.h"
 #include "frmcovercreator.h"
 
 #include <QAction>
@@ -73,6 +78,45 @@ struct Fixture
     QList<QUrl> opened;
     int ended = 0;
 };
+
+// What the print job asks of the printer for one choice of covers: the
+// paper and orientation at the first drawing, and each drawing's rectangle.
+class LayoutPrinter : public Printer
+{
+public:
+    struct Drawing { int paper; int orientation; QRectF rect; };
+
+    bool setTrackDefault(bool) override { return true; }
+    bool setPaperSize(int paper) override { m_paper = paper; return true; }
+    bool setOrientation(int orientation) override { m_orientation = orientation; return true; }
+    bool paintPicture(const Picture &, double x, double y, double w, double h) override
+    {
+        drawings.append({m_paper, m_orientation, QRectF(x, y, w, h)});
+        return true;
+    }
+    bool newPage() override { return true; }
+    bool endDoc() override { return true; }
+    QString deviceName() const override { return QStringLiteral("Layout"); }
+
+    QList<Drawing> drawings;
+
+private:
+    int m_paper = 0;
+    int m_orientation = 0;
+};
+
+QList<LayoutPrinter::Drawing> printedFor(const QList<CoverKind> &ticked)
+{
+    RecordingMsgBox confirm; // OK to the printer check
+    MainWindowHooks hooks;
+    hooks.endApplication = [] {};
+    frmcovercreator window(hooks);
+    for (CoverKind kind : ticked)
+        window.checkFor(kind)->setValue(1);
+    LayoutPrinter printer;
+    CoverPrintJob::cmdPrint_Click(window, printer);
+    return printer.drawings;
+}
 
 QUrl contentsUrl()
 {
@@ -300,6 +344,40 @@ private slots:
             QVERIFY2(!browser.documentTitle().isEmpty(), qPrintable(page));
             QVERIFY2(browser.toPlainText().size() > 200, qPrintable(page));
         }
+    }
+
+    void the_cover_sizes_in_the_help_are_what_the_print_job_prints()
+    {
+        // A reader cuts and buys paper by this table; it must say what Print does.
+        const QString html = readAll(helpDir() + QStringLiteral("/covers.html"));
+        static const QRegularExpression row(QStringLiteral(
+            "<tr><td>(\\w+)</td><td>[^<]*</td><td>[^<]*</td>\\s*<td>([0-9.]+) x ([0-9.]+)</td>"
+            "<td>[0-9.]+ x [0-9.]+</td><td>(Letter|Legal)</td><td>(portrait|landscape)</td></tr>"));
+        QSet<CoverKind> described;
+        for (auto it = row.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const std::optional<CoverKind> kind = KindForTabCaption(m.captured(1));
+            QVERIFY2(kind, qPrintable(m.captured(0)));
+            described.insert(*kind);
+            const QList<LayoutPrinter::Drawing> drawn = printedFor({*kind});
+            QCOMPARE(drawn.size(), 1);
+            const LayoutPrinter::Drawing &d = drawn.first();
+            QVERIFY2(qAbs(m.captured(2).toDouble() * 1440 - d.rect.width()) < 0.5, qPrintable(m.captured(0)));
+            QVERIFY2(qAbs(m.captured(3).toDouble() * 1440 - d.rect.height()) < 0.5, qPrintable(m.captured(0)));
+            QCOMPARE(d.rect.topLeft(), QPointF(0, 0));
+            QCOMPARE(d.paper, m.captured(4) == QLatin1String("Legal") ? int(Printer::Legal) : int(Printer::Letter));
+            QCOMPARE(d.orientation,
+                     m.captured(5) == QLatin1String("landscape") ? int(Printer::Landscape) : int(Printer::Portrait));
+        }
+        QCOMPARE(described.size(), 8);
+
+        // The lower place of a shared CD page, as the help gives it.
+        static const QRegularExpression second(QStringLiteral("second starts ([0-9.]+) inches"));
+        const QRegularExpressionMatch m = second.match(html);
+        QVERIFY(m.hasMatch());
+        const QList<LayoutPrinter::Drawing> cd = printedFor({CoverKind::Front, CoverKind::Back});
+        QCOMPARE(cd.size(), 2);
+        QVERIFY(qAbs(m.captured(1).toDouble() * 1440 - cd.at(1).rect.y()) < 0.5);
     }
 
     void the_cover_sizes_in_millimetres_match_the_inches()

@@ -210,6 +210,40 @@ private slots:
         QCOMPARE(f.tray->adds, 2);
     }
 
+    void a_tray_host_that_goes_away_leaves_the_window_minimised_in_the_task_bar()
+    {
+        Fixture f;
+        f.minimise();
+        QVERIFY(f.window->InTray());
+        // While the host is there, the check leaves the window parked.
+        f.parking().checkTrayHost();
+        QVERIFY(!f.window->isVisible());
+        QVERIFY(f.window->InTray());
+
+        f.tray->hostGone();
+        f.parking().checkTrayHost();
+        QVERIFY(f.window->isVisible());
+        QVERIFY(f.window->isMinimized());
+        QVERIFY(!f.window->InTray());
+        QCOMPARE(f.tray->adds, 1);
+        // Back from the task bar as any window; no tray, so the next minimise stays there too.
+        f.window->setWindowState(Qt::WindowNoState);
+        QCOMPARE(f.window->size(), f.window->fixedClientSize());
+        f.minimise();
+        QVERIFY(f.window->isVisible());
+        QVERIFY(!f.window->InTray());
+    }
+
+    void the_tray_host_is_watched_by_itself_while_parked()
+    {
+        Fixture f;
+        f.minimise();
+        f.tray->hostGone();
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->isVisible(), 5 * TrayParking::HostCheckInterval);
+        QVERIFY(f.window->isMinimized());
+        QVERIFY(!f.window->InTray());
+    }
+
     void the_system_tray_without_a_tray_host_answers_that_no_icon_is_up()
     {
         if (QSystemTrayIcon::isSystemTrayAvailable())

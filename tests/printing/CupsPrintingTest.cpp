@@ -143,6 +143,31 @@ class CupsPrintingTest : public QObject
         return path;
     }
 
+    // The generic driver's borders are the same on opposite sides, so a
+    // landscape page turned the wrong way would still land in place. The
+    // queue gets a driver whose four borders all differ.
+    void giveUnevenMargins(const QString &queue)
+    {
+        QFile in(m_cups->ppd(queue));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray ppd = in.readAll();
+        in.close();
+        const QByteArray letter = "*ImageableArea Letter/Letter: \"18 36 594 756\"";
+        const QByteArray legal = "*ImageableArea Legal/Legal: \"18 36 594 972\"";
+        QVERIFY(ppd.contains(letter) && ppd.contains(legal));
+        ppd.replace(letter, "*ImageableArea Letter/Letter: \"10 50 582 772\"");
+        ppd.replace(legal, "*ImageableArea Legal/Legal: \"10 50 582 988\"");
+        QFile out(m_cups->dir() + QStringLiteral("/uneven.ppd"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(ppd);
+        out.close();
+        int exitCode = -1;
+        CupsServer::run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-P"), out.fileName()},
+                        &exitCode);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(imageableArea(m_cups->ppd(queue), QStringLiteral("Legal")).lly, 50.0);
+    }
+
     static double printerResolution(const QString &queue)
     {
         QPrinter printer(QPrinter::HighResolution);
@@ -157,6 +182,7 @@ private slots:
         m_cups = std::make_unique<CupsServer>();
         QVERIFY(m_cups->start());
         QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
+        giveUnevenMargins(QStringLiteral("KovraA"));
 
         const struct { CoverKind kind; QSize size; const char *format; QColor tint; } pictures[] = {
             {CoverKind::Front, {900, 900}, "jpg", Qt::red},
@@ -239,6 +265,7 @@ private slots:
 
         const QSizeF sheet = paper == QLatin1String("Legal") ? QSizeF(612, 1008) : QSizeF(612, 792);
         const Margins m = imageableArea(m_cups->ppd(QStringLiteral("KovraA")), paper);
+        QVERIFY2(m.llx != m.lly && m.llx != 612 - m.urx && m.lly != sheet.height() - m.ury, "the borders differ");
         const double dpi = printerResolution(QStringLiteral("KovraA"));
         for (int page = 0; page < layout.size(); ++page) {
             const PdfProbe::Page &p = pdf.pages[page];
@@ -526,6 +553,31 @@ private slots:
         QVERIFY(qAbs(second.x()) < Tolerance && qAbs(second.y() - 7563) < Tolerance);
         QVERIFY(qAbs(back.x()) < Tolerance && qAbs(back.y() - 6696) < Tolerance);
         tick(*s->form, {CoverKind::DS});
+
+        // A file that cannot be written is said so, not passed over in silence.
+        const QString unwritable = m_pictures.filePath(QStringLiteral("no such folder/covers.pdf"));
+        QTimer::singleShot(0, s->form.get(), [&] {
+            for (int tries = 0; tries < 100; ++tries) {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                        dialog->selectFile(unwritable);
+                        static_cast<QDialog *>(dialog)->accept();
+                        return;
+                    }
+                }
+                QTest::qWait(20);
+            }
+        });
+        const qsizetype before = s->boxes.shown.size();
+        s->form->cmdPrint()->click();
+        QCOMPARE(s->boxes.shown.size(), before + 2); // the confirmation, then the failure
+        const QString failure = s->boxes.shown.last().text;
+        QVERIFY2(failure.startsWith(QStringLiteral("The covers could not be saved to /"))
+                     && failure.endsWith(QStringLiteral("/no such folder/covers.pdf.")),
+                 qPrintable(failure));
+        QCOMPARE(s->boxes.shown.last().title, QStringLiteral("Kovra2"));
+        QCOMPARE(s->boxes.shown.last().flags, MsgBox::Exclamation | MsgBox::OKOnly);
+        QVERIFY(!QFile::exists(failure.mid(33).chopped(1)));
 
         // Cancelling the offer prints nothing and leaves no file.
         QFile::remove(target);

@@ -6,10 +6,13 @@
 #include "PrintingSubsystem.h"
 #include "RecordingMsgBox.h"
 #include "RetainOriginalPrinter.h"
+#include "Twips.h"
 #include "cSetDfltPrinter.h"
 #include "frmcovercreator.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -446,6 +449,54 @@ private slots:
         run.form->A_Click();
         QCOMPARE(run.chooser()->List1()->count(), 4);
         QVERIFY(run.chooser()->List1()->selectedItems().isEmpty());
+    }
+
+    void the_chooser_is_laid_out_as_designed()
+    {
+        Run run;
+        run.form->A_Click();
+        Form1 *c = run.chooser();
+        QCOMPARE(c->windowTitle(), QStringLiteral("Set Temporary Printer"));
+        QCOMPARE(c->size(), Twips::size(4620, 3195));
+        QCOMPARE(c->minimumSize(), c->maximumSize());
+        QVERIFY(!(c->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(c->isWindow());
+        QCOMPARE(c->parentWidget(), run.form.get()); // a window of the main window: not in the task bar
+        QVERIFY(!c->isModal());
+        QVERIFY(qAbs(c->frameGeometry().center().x() - c->screen()->availableGeometry().center().x()) <= 1);
+        QVERIFY(qAbs(c->frameGeometry().center().y() - c->screen()->availableGeometry().center().y()) <= 1);
+
+        QCOMPARE(c->Label1()->text(), QStringLiteral("Select a printer:"));
+        QVERIFY(c->Label1()->font().bold());
+        QCOMPARE(c->Label1()->font().pointSizeF(), 8.25);
+        QCOMPARE(c->Command1()->text(), QStringLiteral("Select"));
+        QCOMPARE(c->Command2()->text(), QStringLiteral("Cancel"));
+        QCOMPARE(c->Label1()->geometry(), Twips::rect(240, 120, 4095, 255));
+        QCOMPARE(c->List1()->geometry(), Twips::rect(240, 360, 4095, 2010));
+        QCOMPARE(c->Command1()->geometry(), Twips::rect(240, 2640, 1935, 375));
+        QCOMPARE(c->Command2()->geometry(), Twips::rect(2400, 2640, 1935, 375));
+        QCOMPARE(c->List1()->selectionMode(), QAbstractItemView::SingleSelection);
+
+        // Tab order: the list, Select, Cancel; the label takes no focus.
+        QList<QWidget *> order;
+        QWidget *w = c->List1();
+        do {
+            if (w->focusPolicy() & Qt::TabFocus)
+                order.append(w);
+            w = w->nextInFocusChain();
+        } while (w != c->List1());
+        QCOMPARE(order, (QList<QWidget *>{c->List1(), c->Command1(), c->Command2()}));
+    }
+
+    void closing_the_main_window_with_the_chooser_open_still_restores()
+    {
+        Run run;
+        run.select(QStringLiteral("Beta"));
+        run.form->A_Click();
+        QVERIFY(run.chooser()->isVisible());
+        run.form->close();
+        QVERIFY(run.ended);
+        QCOMPARE(run.profile->device(), QStringLiteral("Alpha,AlphaDriver,LPT1:"));
     }
 
     void no_printer_installed_leaves_the_list_empty()

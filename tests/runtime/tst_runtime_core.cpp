@@ -2,6 +2,7 @@
 #include "MsgBox.h"
 #include "Screen.h"
 #include "Twips.h"
+#include "Volumes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -25,6 +26,9 @@ private slots:
     void message_box_answers();
 
     void hourglass_is_set_and_restored();
+
+    void drives_are_the_filesystems_a_user_browses();
+    void the_drive_of_a_path_is_its_deepest_mount();
 };
 
 void RuntimeCoreTest::paper_lengths_convert_exactly_data()
@@ -129,6 +133,44 @@ void RuntimeCoreTest::hourglass_is_set_and_restored()
     Screen::setMousePointer(Screen::Default);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(Screen::MousePointer(), int(Screen::Default));
+}
+
+static const QByteArray MountInfo =
+    "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+    "23 22 0:21 / /proc rw,nosuid - proc proc rw\n"
+    "24 22 0:22 / /sys rw,nosuid - sysfs sysfs rw\n"
+    "25 24 0:23 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+    "26 22 0:5 / /dev rw - devtmpfs udev rw\n"
+    "27 22 0:24 / /run rw - tmpfs tmpfs rw\n"
+    "28 27 0:40 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+    "29 27 8:33 / /run/media/ann/USB\\040STICK rw - vfat /dev/sdc1 rw\n"
+    "30 22 8:2 / /home rw shared:2 - ext4 /dev/sda2 rw\n"
+    "31 22 8:17 / /media/ann/Backup rw - ext4 /dev/sdb1 rw\n"
+    "32 22 7:0 / /snap/core/1 ro - squashfs /dev/loop0 ro\n"
+    "33 22 0:50 / /mnt/share rw - nfs4 server:/export rw\n"
+    "34 22 0:51 / /tmp rw - tmpfs tmpfs rw\n"
+    "35 22 8:18 / /media/ann/Backup rw - ext4 /dev/sdb2 rw\n"
+    "malformed line\n";
+
+void RuntimeCoreTest::drives_are_the_filesystems_a_user_browses()
+{
+    const QList<Volume> volumes = Volumes::parseMountInfo(MountInfo);
+    QStringList points;
+    for (const Volume &v : volumes)
+        points << v.mountPoint;
+    QCOMPARE(points, (QStringList{"/", "/run/media/ann/USB STICK", "/home", "/media/ann/Backup", "/mnt/share", "/tmp"}));
+    QCOMPARE(volumes[1].fsType, QStringLiteral("vfat"));
+    QCOMPARE(volumes[4].device, QStringLiteral("server:/export"));
+    // A later mount on the same point is the one a user sees.
+    QCOMPARE(volumes[3].device, QStringLiteral("/dev/sdb2"));
+}
+
+void RuntimeCoreTest::the_drive_of_a_path_is_its_deepest_mount()
+{
+    const QList<Volume> volumes = Volumes::parseMountInfo(MountInfo);
+    QCOMPARE(Volumes::containing(QStringLiteral("/home/ann/Pictures"), volumes).mountPoint, QStringLiteral("/home"));
+    QCOMPARE(Volumes::containing(QStringLiteral("/homework"), volumes).mountPoint, QStringLiteral("/"));
+    QCOMPARE(Volumes::containing(QStringLiteral("/media/ann/Backup"), volumes).mountPoint, QStringLiteral("/media/ann/Backup"));
 }
 
 QTEST_MAIN(RuntimeCoreTest)

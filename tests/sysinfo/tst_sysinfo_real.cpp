@@ -1,6 +1,7 @@
 // The system information window on this machine's own readings, opened as
 // the main window opens it: modal, fresh each time.
 #include "DeviceTree.h"
+#include "DisplayServerPointers.h"
 #include "Screen.h"
 #include "SysfsDevices.h"
 #include "frmComputerInfo.h"
@@ -26,6 +27,7 @@ void SysinfoReal::opening_on_this_machine_fills_every_label_without_errors()
     // Whether this machine has the devices at all decides what their labels may show.
     DeviceTree tree;
     SysfsDevices::addTo(tree);
+    DisplayServerPointers::addToIfNoMouse(tree, DisplayServerPointers::current());
     const bool hasDisplay = !tree.keysOfClass(QStringLiteral("DISPLAY")).empty();
     const bool hasMouse = !tree.keysOfClass(QStringLiteral("Mouse")).empty();
 

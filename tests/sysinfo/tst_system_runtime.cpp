@@ -2,6 +2,7 @@
 // memory, drive types and serials, and the device tree built from a sysfs
 // laid out in a temporary folder.
 #include "DeviceTree.h"
+#include "DisplayServerPointers.h"
 #include "HardwareIds.h"
 #include "LinuxDisks.h"
 #include "LinuxSystem.h"
@@ -10,9 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointingDevice>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -100,12 +104,15 @@ private slots:
     void serial_comes_from_the_filesystem_identity_data();
     void serial_comes_from_the_filesystem_identity();
     void superblock_gives_label_and_identity();
+    void udev_link_gives_the_label_as_written_data();
+    void udev_link_gives_the_label_as_written();
     void id_database_names_vendor_and_device();
     void device_tree_holds_display_adapters_off_the_pci_bus();
     void device_tree_holds_display_adapters_with_names_from_the_database();
     void device_tree_holds_pointing_devices_but_not_keyboards();
     void mouse_buttons_are_the_most_any_pointer_has();
     void no_pointing_device_gives_no_buttons();
+    void display_server_mice_stand_in_where_the_kernel_shows_none();
     void this_machine_general_readings_are_sound();
 };
 
@@ -239,6 +246,34 @@ void SystemRuntime::superblock_gives_label_and_identity()
     QVERIFY(!Volumes::probeIdentity(dir.filePath(QStringLiteral("missing.img")), label, uuid));
 }
 
+void SystemRuntime::udev_link_gives_the_label_as_written_data()
+{
+    QTest::addColumn<QString>("linkName");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("plain") << "COVERS_2" << "COVERS_2";
+    QTest::newRow("blanks") << "My\\x20Passport" << "My Passport";
+    QTest::newRow("slash and backslash") << "A\\x2fB\\x5cC" << "A/B\\C";
+    QTest::newRow("upper-case digits") << "x\\x2Ay" << "x*y";
+    QTest::newRow("UTF-8 kept") << QString::fromUtf8("Caf\xc3\xa9") << QString::fromUtf8("Caf\xc3\xa9");
+    QTest::newRow("not an escape") << "a\\x2" << "a\\x2";
+    QTest::newRow("not hex") << "a\\xzz" << "a\\xzz";
+}
+
+void SystemRuntime::udev_link_gives_the_label_as_written()
+{
+    QFETCH(QString, linkName);
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("sdz1"));
+    write(device, "");
+    QDir().mkpath(dir.filePath(QStringLiteral("by-label")));
+    QVERIFY(QFile::link(QStringLiteral("../sdz1"), dir.filePath(QStringLiteral("by-label/")) + linkName));
+    QFile::link(QStringLiteral("../elsewhere"), dir.filePath(QStringLiteral("by-label/OTHER")));
+    QTEST(Volumes::linkNameFor(dir.filePath(QStringLiteral("by-label")), device), "label");
+    // A device no link leads to has no label.
+    write(dir.filePath(QStringLiteral("sdy1")), "");
+    QVERIFY(Volumes::linkNameFor(dir.filePath(QStringLiteral("by-label")), dir.filePath(QStringLiteral("sdy1"))).isEmpty());
+}
+
 void SystemRuntime::device_tree_holds_display_adapters_off_the_pci_bus()
 {
     QTemporaryDir dir;
@@ -341,6 +376,54 @@ void SystemRuntime::no_pointing_device_gives_no_buttons()
     inputDevice(s.sysRoot, QStringLiteral("input3"), "Keyboard", "0011", "0001", "0001", keyboardKeys, "0");
     QCOMPARE(SysfsDevices::mouseButtons(s.sysRoot), 0);
     QCOMPARE(SysfsDevices::mouseButtons(dir.filePath(QStringLiteral("nothing"))), 0);
+}
+
+void SystemRuntime::display_server_mice_stand_in_where_the_kernel_shows_none()
+{
+    // What an X session without input devices in sysfs (a virtual or remote one) reports.
+    using Type = QInputDevice::DeviceType;
+    const auto pointer = [](const char *name, qint64 id, Type type, int buttons) {
+        return new QPointingDevice(QString::fromLatin1(name), id, type, QPointingDevice::PointerType::Generic,
+                                   QInputDevice::Capability::Position, 1, buttons);
+    };
+    const std::vector<std::unique_ptr<QPointingDevice>> devices = [&] {
+        std::vector<std::unique_ptr<QPointingDevice>> d;
+        d.emplace_back(pointer("Virtual core pointer\x01", 2, Type::Mouse, 32));
+        d.emplace_back(pointer("Virtual core XTEST pointer", 4, Type::Mouse, 10));
+        d.emplace_back(pointer("core pointer", 1, Type::Mouse, 3)); // Qt's own where the platform gives none
+        d.emplace_back(pointer("Xvfb mouse", 6, Type::Mouse, 3));
+        d.emplace_back(pointer("Wacom Intuos Pen", 8, Type::Stylus, 2));
+        d.emplace_back(pointer("ELAN touchpad", 9, Type::TouchPad, 2));
+        return d;
+    }();
+    const QInputDevice keyboard(QStringLiteral("Xvfb keyboard"), 7, Type::Keyboard);
+    QList<const QInputDevice *> all = {&keyboard};
+    for (const auto &d : devices)
+        all.append(d.get());
+
+    const std::vector<DisplayServerPointers::Pointer> mice = DisplayServerPointers::from(all);
+    QCOMPARE(mice.size(), size_t(2));
+    QCOMPARE(mice[0].name, QStringLiteral("Xvfb mouse"));
+    QCOMPARE(mice[1].name, QStringLiteral("ELAN touchpad"));
+    QCOMPARE(DisplayServerPointers::mostButtons(mice), 3);
+    QCOMPARE(DisplayServerPointers::mostButtons({}), 0);
+
+    DeviceTree tree;
+    tree.addKey(QStringLiteral("Enum"));
+    DisplayServerPointers::addToIfNoMouse(tree, mice);
+    const auto keys = tree.keysOfClass(QStringLiteral("Mouse"));
+    QCOMPARE(keys.size(), size_t(2));
+    QCOMPARE(tree.stringValue(keys[0], QStringLiteral("DeviceDesc")), QStringLiteral("Xvfb mouse"));
+    QCOMPARE(tree.stringValue(keys[0], QStringLiteral("Mfg")), QStringLiteral("Generic"));
+
+    // The kernel's mice come first: with one there, the display server adds none.
+    QTemporaryDir dir;
+    const SysfsDevices::Sources s = sourcesIn(dir);
+    inputDevice(s.sysRoot, QStringLiteral("input7"), "Logitech USB Optical Mouse", "0003", "046d", "c077", threeButtons, relativeXY);
+    DeviceTree kernel;
+    SysfsDevices::addTo(kernel, s);
+    DisplayServerPointers::addToIfNoMouse(kernel, mice);
+    QCOMPARE(kernel.keysOfClass(QStringLiteral("Mouse")).size(), size_t(1));
 }
 
 void SystemRuntime::this_machine_general_readings_are_sound()
