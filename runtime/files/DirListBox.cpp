@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <dirent.h>
@@ -16,6 +17,33 @@
 namespace {
 
 constexpr int PathRole = Qt::UserRole;
+constexpr int DepthRole = Qt::UserRole + 1;
+
+// Indents each entry by its depth below the root. The entries' text is the
+// bare folder name, so typing a name's first letters finds the folder.
+class IndentDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem indented(option);
+        indented.rect.setLeft(option.rect.left() + indent(option, index));
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(indent(option, index), 0);
+    }
+
+private:
+    static int indent(const QStyleOptionViewItem &option, const QModelIndex &index)
+    {
+        return index.data(DepthRole).toInt() * 2 * option.fontMetrics.horizontalAdvance(QLatin1Char(' '));
+    }
+};
 
 QString visible(QString name)
 {
@@ -75,6 +103,7 @@ DirListBox::DirListBox(QWidget *parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    setItemDelegate(new IndentDelegate(this));
     fill(false);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         open(item->data(PathRole).toString());
@@ -140,13 +169,15 @@ void DirListBox::fill(bool keepPlace)
     int depth = 0;
     for (const QString &p : chain) {
         const QString name = p == QLatin1String("/") ? p : QFileInfo(p).fileName();
-        auto *it = new QListWidgetItem(openIcon, QString(depth * 2, QLatin1Char(' ')) + visible(name), this);
+        auto *it = new QListWidgetItem(openIcon, visible(name), this);
         it->setData(PathRole, p);
+        it->setData(DepthRole, depth);
         ++depth;
     }
     for (int i = 0; i < subs.size(); ++i) {
-        auto *it = new QListWidgetItem(closedIcon, QString(depth * 2, QLatin1Char(' ')) + visible(subs.at(i)), this);
+        auto *it = new QListWidgetItem(closedIcon, visible(subs.at(i)), this);
         it->setData(PathRole, shown.at(chain.size() + i));
+        it->setData(DepthRole, depth);
     }
     int row = int(m_shown.indexOf(selected));
     if (row < 0)

@@ -204,13 +204,16 @@ void FileListBox::showNames(const QStringList &names, bool keepPlace)
     const QString selected = keepPlace ? FileName() : QString();
     const int scroll = keepPlace ? verticalScrollBar()->value() : 0;
     m_filling = true;
-    m_keyClick.stop();
     m_model->setNames(names);
     if (!selected.isEmpty()) {
         const int row = int(m_model->names.indexOf(selected));
         if (row >= 0)
             selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
     }
+    // A keyboard move whose Click is still due keeps it while its file stays
+    // selected; a refresh landing in between must not swallow the load.
+    if (ListIndex() < 0)
+        m_keyClick.stop();
     executeDelayedItemsLayout();
     verticalScrollBar()->setValue(scroll);
     m_filling = false;
@@ -265,10 +268,57 @@ void FileListBox::keyPressEvent(QKeyEvent *event)
     m_byKeyboard = false;
 }
 
+// Only the left button chooses a file: a right or middle click, as in the
+// platform's list, leaves the selection and the slot alone.
 void FileListBox::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     m_clickRaisedByPress = false;
     QListView::mousePressEvent(event);
+}
+
+void FileListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() != Qt::NoButton && !(event->buttons() & Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void FileListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void FileListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags FileListBox::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    // Once a file is chosen the list keeps one selected: a click below the
+    // last entry changes nothing, and Ctrl+click selects as a plain click does.
+    if (event && event->type() == QEvent::MouseButtonRelease && !index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
+        if (!index.isValid())
+            return QItemSelectionModel::NoUpdate;
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    return QListView::selectionCommand(index, event);
 }
 
 void FileListBox::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)

@@ -74,11 +74,13 @@ private slots:
     void refresh_of_a_long_unchanged_folder_still_sees_changes();
     void file_list_refuses_a_folder_it_cannot_open();
     void mouse_raises_click_also_on_the_selected_entry();
+    void only_a_left_click_on_an_entry_changes_the_selection();
     void held_arrow_key_raises_one_click_for_the_pending_moves();
 
     void folder_list_shows_ancestors_and_subfolders();
     void folder_list_survives_its_folder_going_away();
     void opening_a_removed_subfolder_just_refreshes();
+    void typing_a_name_in_the_folder_list_goes_to_it_and_enter_opens_it();
 
     void drive_list_shows_mount_points_with_labels();
     void drive_set_in_code_is_refused_when_not_mounted_or_gone();
@@ -247,6 +249,44 @@ void FileListsTest::mouse_raises_click_also_on_the_selected_entry()
     QCOMPARE(list.ListIndex(), 2);
 }
 
+// A right click, a click below the last entry or a Ctrl+click never loses or
+// moves the selection: the picture in the slot stays the one the user chose.
+void FileListsTest::only_a_left_click_on_an_entry_changes_the_selection()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        touch(dir.filePath(QString::fromLatin1(name)));
+    FileListBox list;
+    list.resize(200, 300);
+    list.setPattern(Pictures);
+    QVERIFY(list.setPath(dir.path()));
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy clicks(&list, &FileListBox::Click);
+    clickRow(list, 1);
+    QCOMPARE(clicks.count(), 1);
+
+    const QRect first = list.visualRect(list.model()->index(0, 0));
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, first.center());
+    QTest::mouseClick(list.viewport(), Qt::MiddleButton, {}, first.center());
+    QCOMPARE(list.ListIndex(), 1);
+    QCOMPARE(clicks.count(), 1);
+
+    const QPoint below(first.center().x(), list.viewport()->height() - 4);
+    QVERIFY(!list.indexAt(below).isValid());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(list.ListIndex(), 1);
+    QCOMPARE(clicks.count(), 1);
+
+    const QRect second = list.visualRect(list.model()->index(1, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, second.center());
+    QCOMPARE(list.ListIndex(), 1); // a click on the selected entry: loaded again, still selected
+    QCOMPARE(clicks.count(), 2);
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTRY_COMPARE(clicks.count(), 3);
+    QCOMPARE(list.ListIndex(), 2);
+}
+
 void FileListsTest::held_arrow_key_raises_one_click_for_the_pending_moves()
 {
     QTemporaryDir dir;
@@ -271,6 +311,15 @@ void FileListsTest::held_arrow_key_raises_one_click_for_the_pending_moves()
     QTest::keyClick(&list, Qt::Key_Down); // one press, one click
     QTRY_COMPARE(clicks.count(), 2);
     QCOMPARE(list.ListIndex(), 7);
+
+    // A ten-second refresh that finds the folder changed, run before the
+    // press's Click is due, still lets the press load its file.
+    QTest::keyClick(&list, Qt::Key_Down);
+    touch(dir.filePath(QStringLiteral("arrived.jpg")));
+    list.Refresh();
+    QCOMPARE(list.ListCount(), 21);
+    QTRY_COMPARE(clicks.count(), 3);
+    QCOMPARE(list.FileName(), QStringLiteral("p08.jpg"));
 }
 
 void FileListsTest::folder_list_shows_ancestors_and_subfolders()
@@ -338,6 +387,30 @@ void FileListsTest::opening_a_removed_subfolder_just_refreshes()
     QCOMPARE(changes.count(), 0);
     QCOMPARE(dirs.Path(), dir.path());
     QCOMPARE(dirs.List(dirs.ListCount() - 1), dir.path());
+}
+
+void FileListsTest::typing_a_name_in_the_folder_list_goes_to_it_and_enter_opens_it()
+{
+    QTemporaryDir dir;
+    for (const char *sub : {"alpha", "gamma", "Music", "music videos"})
+        QVERIFY(QDir(dir.path()).mkpath(QString::fromLatin1(sub)));
+    DirListBox dirs;
+    dirs.resize(300, 300);
+    QVERIFY(dirs.setPath(dir.path()));
+    dirs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dirs));
+    dirs.setFocus();
+    QSignalSpy changes(&dirs, &DirListBox::Change);
+
+    QTest::keyClick(&dirs, Qt::Key_G);
+    QCOMPARE(dirs.List(dirs.currentRow()), dir.filePath(QStringLiteral("gamma")));
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(&dirs, QStringLiteral("music "));
+    QCOMPARE(dirs.List(dirs.currentRow()), dir.filePath(QStringLiteral("music videos")));
+    QCOMPARE(changes.count(), 0); // moving is not opening
+    QTest::keyClick(&dirs, Qt::Key_Return);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(dirs.Path(), dir.filePath(QStringLiteral("music videos")));
 }
 
 void FileListsTest::drive_list_shows_mount_points_with_labels()

@@ -1,5 +1,6 @@
 // End to end: the real main window prints through a private CUPS server onto
 // file-backed PDF queues, and the PDFs CUPS writes are measured.
+#include "TickCovers.h"
 #include "CheckBox.h"
 #include "CoverCatalogue.h"
 #include "CupsProfile.h"
@@ -109,25 +110,7 @@ class CupsPrintingTest : public QObject
             form.slotFor(it.key())->setPicture(LoadPicture(it.value()));
     }
 
-    // Ticks through the print-option rules; a combination they prevent (or
-    // printing with nothing ticked) is set directly, as if they had let it through.
-    static void tick(frmcovercreator &form, const QList<CoverKind> &kinds)
-    {
-        for (CoverKind k : CoverCatalogue::kinds())
-            form.checkFor(k)->setValue(0);
-        for (CoverKind k : kinds)
-            form.checkFor(k)->setValue(1);
-        bool asWanted = form.cmdPrint()->isEnabled();
-        for (CoverKind k : CoverCatalogue::kinds())
-            asWanted = asWanted && form.checkFor(k)->Value() == (kinds.contains(k) ? 1 : 0);
-        if (asWanted)
-            return;
-        for (CoverKind k : CoverCatalogue::kinds()) {
-            const QSignalBlocker quiet(form.checkFor(k));
-            form.checkFor(k)->setValue(kinds.contains(k) ? 1 : 0);
-        }
-        form.cmdPrint()->setEnabled(true);
-    }
+    static void tick(frmcovercreator &form, const QList<CoverKind> &kinds) { tickCovers(form, kinds); }
 
     static QString writePicture(const QString &path, QSize size, const char *format, QColor tint)
     {

@@ -1,4 +1,5 @@
 // The print job's exact calls on the printer object, for every choice of covers.
+#include "TickCovers.h"
 #include "CheckBox.h"
 #include "CoverCatalogue.h"
 #include "CoverPrintJob.h"
@@ -35,25 +36,7 @@ class PrintJobTest : public QObject
         return form;
     }
 
-    // Ticks through the print-option rules; a combination they prevent (or
-    // printing with nothing ticked) is set directly, as if they had let it through.
-    static void tick(frmcovercreator &form, const QList<CoverKind> &kinds)
-    {
-        for (CoverKind k : CoverCatalogue::kinds())
-            form.checkFor(k)->setValue(0);
-        for (CoverKind k : kinds)
-            form.checkFor(k)->setValue(1);
-        bool asWanted = form.cmdPrint()->isEnabled();
-        for (CoverKind k : CoverCatalogue::kinds())
-            asWanted = asWanted && form.checkFor(k)->Value() == (kinds.contains(k) ? 1 : 0);
-        if (asWanted)
-            return;
-        for (CoverKind k : CoverCatalogue::kinds()) {
-            const QSignalBlocker quiet(form.checkFor(k));
-            form.checkFor(k)->setValue(kinds.contains(k) ? 1 : 0);
-        }
-        form.cmdPrint()->setEnabled(true);
-    }
+    static void tick(frmcovercreator &form, const QList<CoverKind> &kinds) { tickCovers(form, kinds); }
 
 private slots:
     void init()

@@ -2,6 +2,7 @@
 #include "CheckBox.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
+#include "FileListBox.h"
 #include "ImageControl.h"
 #include "RecordingMsgBox.h"
 #include "SSTab.h"
@@ -359,11 +360,16 @@ private slots:
             QVERIFY(w->dirSelect()->setPath(m_subfolder));
             w->close();
         }
+        writeBytes(m_subfolder + QStringLiteral("/cover.jpg"), "not looked at");
         auto w = start();
         QCOMPARE(w->SSTab1()->Tab(), 2);
         QCOMPARE(boxes(*w), QStringLiteral("1xon 2-on 3xon 4-off 5-off 6-off 7-off 8-off print:on"));
         QCOMPARE(w->drvSelect()->Drive(), m_drive);
         QCOMPARE(w->dirSelect()->Path(), m_subfolder);
+        // The folder came back through the browser's chain: the files are that folder's.
+        QCOMPARE(w->fileSelect()->Path(), m_subfolder);
+        QCOMPARE(w->fileSelect()->ListCount(), 1);
+        QCOMPARE(w->fileSelect()->List(0), QStringLiteral("cover.jpg"));
         for (CoverKind kind : CoverCatalogue::kinds())
             QVERIFY(w->slotFor(kind)->picture().isNull());
 
