@@ -25,6 +25,5 @@ int main(int argc, char *argv[])
 
     const int result = QApplication::exec();
     mainWindow.reset();
-    wiring::release();
     return result;
 }

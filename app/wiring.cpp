@@ -14,8 +14,4 @@ MainWindowHooks mainWindowHooks()
     return hooks;
 }
 
-void release()
-{
-}
-
 } // namespace wiring

@@ -7,8 +7,6 @@
 namespace wiring {
 
 MainWindowHooks mainWindowHooks();
-// Frees what the subsystems kept for the run, after the main window is gone.
-void release();
 
 // One per subsystem; each fills in the hooks it owns.
 void wireImaging(MainWindowHooks &hooks);

@@ -3,6 +3,7 @@
 #include "ComputerInfoFormat.h"
 #include "Screen.h"
 #include "SystemQueries.h"
+#include "PlacedControl.h"
 #include "Twips.h"
 
 #include <QAbstractItemView>
@@ -21,14 +22,6 @@ namespace {
 constexpr int ClientWidth = 8460;
 constexpr int ClientHeight = 5430;
 constexpr int LabelHeight = 195;
-
-template <typename W>
-W *placed(W *widget, const char *name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(Twips::rect(left, top, width, height));
-    return widget;
-}
 
 QGroupBox *frameAt(QWidget *parent, const char *name, const char *accessible, int left, int top, int width, int height)
 {

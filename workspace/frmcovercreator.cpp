@@ -11,6 +11,7 @@
 #include "PrintOptionRules.h"
 #include "SSTab.h"
 #include "Screen.h"
+#include "PlacedControl.h"
 #include "Twips.h"
 
 #include <QAction>
@@ -41,14 +42,6 @@ constexpr ToolbarButton ToolbarButtons[] = {
     {":/icons/help.svg", "Help"},
     {":/icons/web.svg", "Visit Website"},
 };
-
-template <typename T>
-T *placed(T *widget, const char *name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(Twips::rect(left, top, width, height));
-    return widget;
-}
 
 QGroupBox *frame(QWidget *parent, const char *caption, int left, int top, int width, int height)
 {

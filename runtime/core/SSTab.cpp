@@ -81,8 +81,11 @@ void SSTab::layoutTabs()
     // All tabs share one row across the control's width.
     const int n = qMax(1, m_bar->count());
     const int tabWidth = width() / n;
-    m_bar->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; height: %2px; padding: 0px; }")
-                             .arg(qMax(1, tabWidth - 2)).arg(qMax(1, m_tabHeight - 4)));
+    // A style sheet re-polishes the whole bar: set it only when the tab size changes.
+    const QString sheet = QStringLiteral("QTabBar::tab { width: %1px; height: %2px; padding: 0px; }")
+                              .arg(qMax(1, tabWidth - 2)).arg(qMax(1, m_tabHeight - 4));
+    if (sheet != m_bar->styleSheet())
+        m_bar->setStyleSheet(sheet);
     m_bar->setGeometry(0, 0, width(), m_tabHeight);
     m_pages->setGeometry(0, 0, width(), height());
     m_bar->raise();
