@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include "SettingsLocation.h"
+
 #include "App.h"
 #include "CheckBox.h"
 #include "DirListBox.h"
@@ -31,7 +33,7 @@ public:
     explicit Reader(frmcovercreator &form)
         : m_form(form)
         , m_buffer(BufferSize, QLatin1Char('*'))
-        , m_file(SettingsFile::FilePath())
+        , m_file(SettingsLocation::readPath())
     {
     }
 
@@ -141,7 +143,7 @@ namespace SettingsFile {
 
 QString FilePath()
 {
-    return QDir(App::Path()).filePath(QStringLiteral("kovra2.ini"));
+    return SettingsLocation::writePath();
 }
 
 void readini(frmcovercreator &form)

@@ -9,7 +9,7 @@ class frmcovercreator;
 // section "MAIN".
 namespace SettingsFile {
 
-// Where the file lives: App::Path() joined with "kovra2.ini".
+// Where the file is written (SettingsLocation decides).
 QString FilePath();
 
 // Restores the tab, the eight print boxes (in box order, each through its

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QMenu;
 class QWidget;
 class frmcovercreator;
 
@@ -20,6 +21,9 @@ struct MainWindowHooks
     std::function<void(frmcovercreator &)> showPrinterChooser;
     std::function<void(frmcovercreator &)> captureStartupPrinter;
     std::function<void(frmcovercreator &)> restoreStartupPrinter;
+    // Printing's own File menu items beyond Print and Select Printer; the
+    // subsystem places them in the menu it is handed.
+    std::function<void(frmcovercreator &, QMenu *fileMenu)> addPrintMenuItems;
 
     // Settings file.
     std::function<void(frmcovercreator &)> readSettings;

@@ -110,12 +110,15 @@ void frmcovercreator::buildMenus()
             }
             action->setObjectName(QString::fromLatin1(item.name));
         }
+        return menu;
     };
-    addMenu("&File", {{"&Print", "Print", &frmcovercreator::Print_Click},
+    QMenu *fileMenu = addMenu("&File", {{"&Print", "Print", &frmcovercreator::Print_Click},
                       {"-", "lineage", nullptr},
                       {"&Select Printer", "A", &frmcovercreator::A_Click},
                       {"-", "lineage2", nullptr},
                       {"E&xit", "exit", &frmcovercreator::exit_Click}});
+    if (m_hooks.addPrintMenuItems)
+        m_hooks.addPrintMenuItems(*this, fileMenu);
     addMenu("&Help", {{"Help &Contents", "contents", &frmcovercreator::contents_Click},
                       {"-", "blankline", nullptr},
                       {"&System Information", "systeminformation", &frmcovercreator::systeminformation_Click},
