@@ -35,6 +35,8 @@ public:
     static QString temporaryScanFile();
 
 private:
+    // The save below would go ahead under this name (it may still fail to write).
+    bool willSave(const QString &name) const;
     void fileNotSaved();
 
     frmcovercreator &m_window;

@@ -16,18 +16,19 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <memory>
 
 namespace {
@@ -54,6 +55,9 @@ private slots:
     void a_failed_scan_keeps_the_earlier_picture_data();
     void a_failed_scan_keeps_the_earlier_picture();
     void the_chosen_source_is_used_for_the_next_scans();
+    void a_scanner_that_breaks_the_rules_fails_the_scan_data();
+    void a_scanner_that_breaks_the_rules_fails_the_scan();
+    void the_test_scanner_as_configured_gives_a_colour_picture();
 
     void save_writes_each_format_data();
     void save_writes_each_format();
@@ -64,6 +68,8 @@ private slots:
     void a_cancelled_save_is_not_saved();
     void replacing_an_existing_file_asks_first_data();
     void replacing_an_existing_file_asks_first();
+    void a_name_that_cannot_be_saved_is_not_asked_about_data();
+    void a_name_that_cannot_be_saved_is_not_asked_about();
 
 private:
     // SANE reads SANE_CONFIG_DIR once per process, but its files at every
@@ -76,6 +82,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_appDir;
+    int m_runs = 0;
     QString m_sane;
     MainWindowHooks m_hooks;
     std::unique_ptr<frmcovercreator> m_window;
@@ -104,12 +111,19 @@ void ScanTabTest::initTestCase()
     QVERIFY(m_dir.isValid());
     m_sane = m_dir.filePath(QStringLiteral("sane"));
     qputenv("SANE_CONFIG_DIR", m_sane.toLocal8Bit());
-    m_appDir = m_dir.filePath(QStringLiteral("app"));
-    QVERIFY(QDir().mkpath(m_appDir));
+    // SANE looks for its drivers along LD_LIBRARY_PATH first: the faulty one lives here.
+    QByteArray libraries = KOVRA_FAKE_SANE_DIR;
+    if (!qgetenv("LD_LIBRARY_PATH").isEmpty())
+        libraries += ':' + qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", libraries);
 }
 
 void ScanTabTest::init()
 {
+    // Each test and row its own program folder: a temp.bmp one leaves
+    // behind must not make the next one pass or fail.
+    m_appDir = m_dir.filePath(QStringLiteral("app-%1").arg(++m_runs));
+    QVERIFY(QDir().mkpath(m_appDir));
     App::setPath(m_appDir);
     configureSane();
     Twain::setCurrentSource(QString());
@@ -219,7 +233,9 @@ void ScanTabTest::a_scan_matches_what_scanimage_gets()
     scanimage.start(QStringLiteral("scanimage"), {QStringLiteral("-d"), QStringLiteral("test:0"), QStringLiteral("--mode"),
                                                   QStringLiteral("Color"), QStringLiteral("--resolution"), QStringLiteral("300"),
                                                   QStringLiteral("--format=pnm"), QStringLiteral("--output-file"), theirFile});
-    QVERIFY(scanimage.waitForFinished(60000));
+    // A few seconds alone, far longer under a loaded build machine: wait for
+    // it to finish, with a bound only against a hang.
+    QVERIFY(scanimage.waitForFinished(240000));
     QCOMPARE(scanimage.exitCode(), 0);
     const QImage theirs = QImage(theirFile, "PPM").convertToFormat(QImage::Format_RGB32);
     QVERIFY(!theirs.isNull());
@@ -244,11 +260,12 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture_data()
     // thread from outside; a thread stopped inside the allocator hangs the
     // whole process (seen in 5 to 12 % of runs). A cancel comes while the
     // reader sleeps between buffers, which is safe.
-    // The backend waits 0.2 s after each 64 KiB: a 200 x 200 mm page of
-    // 16-bit colour takes over a minute and a half unless the cancel stops it.
+    // The backend waits 1 s after each 64 KiB: a 200 x 200 mm page of 16-bit
+    // colour takes over eight minutes, longer than the test program may run,
+    // so a scan that returns at all has stopped at the cancel.
     const QStringList slow{QStringLiteral("depth 16"), QStringLiteral("br_x 200"), QStringLiteral("br_y 200"),
                            QStringLiteral("read-limit true"), QStringLiteral("read-limit-size 4096"),
-                           QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 200000")};
+                           QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 1000000")};
     QTest::newRow("cancelled with the button") << slow << QStringLiteral("button") << false;
     QTest::newRow("cancelled with Escape") << slow << QStringLiteral("escape") << false;
     QTest::newRow("cancelled by closing the dialog") << slow << QStringLiteral("close") << false;
@@ -288,14 +305,9 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture()
         });
         canceller.start(50);
     }
-    QElapsedTimer took;
-    took.start();
     scan();
     canceller.stop();
     QCOMPARE(sawProgress, !cancel.isEmpty());
-    // The scan stops at the cancel, not when the page is done.
-    if (!cancel.isEmpty())
-        QVERIFY2(took.elapsed() < 45000, qPrintable(QString::number(took.elapsed())));
 
     QCOMPARE(m_boxes->shown.size(), 1);
     QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Unable to aquire image!"));
@@ -338,6 +350,68 @@ void ScanTabTest::the_chosen_source_is_used_for_the_next_scans()
     scan();
     QCOMPARE(m_boxes->shown.size(), 1);
     QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Unable to aquire image!"));
+}
+
+void ScanTabTest::a_scanner_that_breaks_the_rules_fails_the_scan_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("scanned");
+    QTest::newRow("by the rules") << "kovrafake:good" << true;
+    QTest::newRow("resolution range upside down") << "kovrafake:inverted" << false;
+    QTest::newRow("read longer than its buffer") << "kovrafake:overlong" << false;
+    QTest::newRow("read of negative length") << "kovrafake:negative" << false;
+    QTest::newRow("line length near INT_MAX") << "kovrafake:hugeline" << false;
+    QTest::newRow("data without end") << "kovrafake:endless" << false;
+}
+
+// A driver's figures are outside input: wrong ones end in the scan's own
+// message, not in undefined arithmetic, a read past a buffer or gigabytes
+// allocated.
+void ScanTabTest::a_scanner_that_breaks_the_rules_fails_the_scan()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, scanned);
+    {
+        QFile dll(QDir(m_sane).filePath(QStringLiteral("dll.conf")));
+        QVERIFY(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dll.write("kovrafake\n");
+    }
+    QImage earlier(40, 30, QImage::Format_RGB32);
+    earlier.fill(Qt::red);
+    m_window->Image20()->setPicture(Picture::fromImage(earlier));
+    Twain::setCurrentSource(device);
+    scan();
+    if (scanned) {
+        QVERIFY(m_boxes->shown.isEmpty());
+        const QImage picture = m_window->Image20()->picture().fullImage();
+        QCOMPARE(picture.size(), QSize(16, 8));
+        QCOMPARE(qGray(picture.pixel(15, 7)), 240); // the driver's grey ramp, end to end
+        return;
+    }
+    QCOMPARE(m_boxes->shown.size(), 1);
+    QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Unable to aquire image!"));
+    QCOMPARE(m_window->Image20()->picture().size(), earlier.size());
+    // Refused before the memory is taken, not after: the process never held
+    // the gigabytes the driver's figures ask for (it needs a few hundred MB at most).
+    rusage usage{};
+    QCOMPARE(getrusage(RUSAGE_SELF, &usage), 0);
+    QVERIFY2(usage.ru_maxrss < 1024 * 1024, qPrintable(QStringLiteral("peak %1 KiB").arg(usage.ru_maxrss)));
+}
+
+// The configuration the README offers for trying the Scan tab without a
+// scanner: the first scan must show a picture, not a black rectangle.
+void ScanTabTest::the_test_scanner_as_configured_gives_a_colour_picture()
+{
+    scan();
+    QVERIFY(m_boxes->shown.isEmpty());
+    const QImage picture = m_window->Image20()->picture().fullImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!picture.isNull());
+    QVERIFY(!picture.isGrayscale());
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 7)
+        for (int x = 0; x < picture.width(); x += 7)
+            colours.insert(picture.pixel(x, y));
+    QVERIFY2(colours.size() >= 8, qPrintable(QString::number(colours.size())));
 }
 
 void ScanTabTest::save_writes_each_format_data()
@@ -491,6 +565,42 @@ void ScanTabTest::replacing_an_existing_file_asks_first()
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("the user's own file"));
     }
+}
+
+void ScanTabTest::a_name_that_cannot_be_saved_is_not_asked_about_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("scanFirst");
+    QTest::newRow("no extension") << "scan" << true;
+    QTest::newRow("no encoder for the extension") << "x.xyz" << true;
+    QTest::newRow("nothing scanned yet, .png") << "keep.png" << false;
+    QTest::newRow("nothing scanned yet, .BMP") << "keep.BMP" << false;
+}
+
+// Asking "replace it?" and then refusing anyway would have the user agree
+// to lose a file for nothing: the question comes only when the save can happen.
+void ScanTabTest::a_name_that_cannot_be_saved_is_not_asked_about()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, scanFirst);
+    if (scanFirst)
+        scan();
+    const QString file = m_dir.filePath(name);
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("the user's own file");
+    }
+    m_boxes->answers = {int(MsgBox::Yes)};
+    answerSaveDialog({file});
+    scanTab()->cmdSave()->click();
+
+    QCOMPARE(m_saveDialogs, 1);
+    QCOMPARE(m_boxes->shown.size(), 1);
+    QCOMPARE(m_boxes->shown.first().text, QStringLiteral("File Not Saved"));
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the user's own file"));
 }
 
 QTEST_MAIN(ScanTabTest)
