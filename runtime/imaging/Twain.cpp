@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFutureWatcher>
 #include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
@@ -13,10 +14,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <functional>
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -51,14 +54,28 @@ void runWhilePumping(const std::function<void()> &work, const std::function<void
     worker.join();
 }
 
-QList<SaneScanner::Device> listDevices()
+// Listing may take seconds (network backends). Meanwhile the main window
+// takes no input, as under the synchronous call it stands for: a modal
+// progress dialog with Cancel, the listing on a pool thread. nullopt when the
+// user cancels; the listing then finishes unseen (SANE cannot stop it).
+std::optional<QList<SaneScanner::Device>> listDevices(QWidget *hWnd)
 {
-    QList<SaneScanner::Device> list;
+    QProgressDialog progress(QStringLiteral("Looking for scanners..."), QStringLiteral("Cancel"), 0, 0, hWnd);
+    progress.setObjectName(QStringLiteral("sourceProgress"));
+    progress.setWindowTitle(QStringLiteral("Select Source"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+
+    QFutureWatcher<QList<SaneScanner::Device>> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &progress, &QDialog::accept);
+    watcher.setFuture(QtConcurrent::run([] { return SaneScanner::devices(); }));
     const int pointer = Screen::MousePointer();
     Screen::setMousePointer(Screen::Hourglass);
-    runWhilePumping([&list] { list = SaneScanner::devices(); });
+    const int answer = progress.exec();
     Screen::setMousePointer(pointer);
-    return list;
+    if (answer != QDialog::Accepted || !watcher.isFinished())
+        return std::nullopt;
+    return watcher.result();
 }
 
 } // namespace
@@ -79,7 +96,10 @@ void setCurrentSource(const QString &device)
 
 void TWAIN_SelectImageSource(QWidget *hWnd)
 {
-    const QList<SaneScanner::Device> devices = listDevices();
+    const std::optional<QList<SaneScanner::Device>> listed = listDevices(hWnd);
+    if (!listed)
+        return; // cancelled: the source stays as it was
+    const QList<SaneScanner::Device> &devices = *listed;
 
     QDialog dialog(hWnd);
     dialog.setObjectName(QStringLiteral("selectSource"));

@@ -55,6 +55,8 @@ private slots:
     void a_failed_scan_keeps_the_earlier_picture_data();
     void a_failed_scan_keeps_the_earlier_picture();
     void the_chosen_source_is_used_for_the_next_scans();
+    void listing_scanners_blocks_the_main_window_and_can_be_cancelled_data();
+    void listing_scanners_blocks_the_main_window_and_can_be_cancelled();
     void a_scanner_that_breaks_the_rules_fails_the_scan_data();
     void a_scanner_that_breaks_the_rules_fails_the_scan();
     void the_test_scanner_as_configured_gives_a_colour_picture();
@@ -77,6 +79,8 @@ private:
     void configureSane(const QStringList &arguments = {});
     ScanTab *scanTab() const { return m_window->SSTab1()->page(8)->findChild<ScanTab *>(); }
     void scan();
+    void useFakeScanner();
+    void clickAsTheUser(QWidget *widget);
     // Answers the save dialog with the given names in turn; nothing left is a cancel.
     void answerSaveDialog(const QStringList &names);
 
@@ -143,6 +147,22 @@ void ScanTabTest::cleanup()
     m_window->close();
     m_window.reset();
     m_boxes.reset();
+}
+
+void ScanTabTest::clickAsTheUser(QWidget *widget)
+{
+    // Through the window, as a real click arrives, so that a modal dialog
+    // holds it back; a click sent to the widget itself would get through.
+    QWidget *top = widget->window();
+    QVERIFY(top->windowHandle());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, widget->rect().center()));
+}
+
+void ScanTabTest::useFakeScanner()
+{
+    QFile dll(QDir(m_sane).filePath(QStringLiteral("dll.conf")));
+    QVERIFY(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dll.write("kovrafake\n");
 }
 
 void ScanTabTest::scan()
@@ -352,6 +372,59 @@ void ScanTabTest::the_chosen_source_is_used_for_the_next_scans()
     QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Unable to aquire image!"));
 }
 
+void ScanTabTest::listing_scanners_blocks_the_main_window_and_can_be_cancelled_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("waited for") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// A slow listing (a network backend) shows a modal progress dialog: the main
+// window's buttons do nothing meanwhile, and Cancel ends the wait without a
+// chooser and without changing the source.
+void ScanTabTest::listing_scanners_blocks_the_main_window_and_can_be_cancelled()
+{
+    QFETCH(bool, cancel);
+    useFakeScanner();
+    Twain::setCurrentSource(QStringLiteral("kovrafake:good"));
+    qputenv("KOVRAFAKE_LIST_DELAY_MS", cancel ? "4000" : "800");
+    bool sawProgress = false;
+    bool sawChooser = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QLatin1String("selectSource")) {
+            sawChooser = true;
+            qobject_cast<QDialog *>(modal)->reject();
+            return;
+        }
+        auto *progress = qobject_cast<QProgressDialog *>(modal);
+        if (!progress || progress->objectName() != QLatin1String("sourceProgress") || sawProgress)
+            return;
+        sawProgress = true;
+        // The user clicks Aquire in the main window while the list is made.
+        clickAsTheUser(scanTab()->cmdAquire());
+        if (cancel)
+            for (auto *button : progress->findChildren<QPushButton *>())
+                if (button->text() == QLatin1String("Cancel"))
+                    button->click();
+    });
+    user.start(20);
+    scanTab()->cmdSource()->click();
+    user.stop();
+    qunsetenv("KOVRAFAKE_LIST_DELAY_MS");
+
+    QVERIFY(sawProgress);
+    QCOMPARE(sawChooser, !cancel);
+    QVERIFY2(m_window->Image20()->picture().isNull(), "a scan ran inside the listing");
+    QVERIFY(m_boxes->shown.isEmpty());
+    QCOMPARE(Twain::currentSource(), QStringLiteral("kovrafake:good"));
+    // The same click once the listing is over does scan: it was the dialog
+    // that held it back.
+    clickAsTheUser(scanTab()->cmdAquire());
+    QCOMPARE(m_window->Image20()->picture().size(), QSize(16, 8));
+}
+
 void ScanTabTest::a_scanner_that_breaks_the_rules_fails_the_scan_data()
 {
     QTest::addColumn<QString>("device");
@@ -371,11 +444,7 @@ void ScanTabTest::a_scanner_that_breaks_the_rules_fails_the_scan()
 {
     QFETCH(QString, device);
     QFETCH(bool, scanned);
-    {
-        QFile dll(QDir(m_sane).filePath(QStringLiteral("dll.conf")));
-        QVERIFY(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        dll.write("kovrafake\n");
-    }
+    useFakeScanner();
     QImage earlier(40, 30, QImage::Format_RGB32);
     earlier.fill(Qt::red);
     m_window->Image20()->setPicture(Picture::fromImage(earlier));

@@ -8,13 +8,19 @@
 //   kovrafake:negative   a read claims a negative length
 //   kovrafake:hugeline   bytes_per_line near INT_MAX for a 16-pixel line
 //   kovrafake:endless    no line count, and data that never stops
+//
+// KOVRAFAKE_LIST_DELAY_MS makes listing the devices take that long, as a
+// network backend's does.
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -78,6 +84,8 @@ void sane_kovrafake_exit() {}
 
 SANE_Status sane_kovrafake_get_devices(const SANE_Device ***list, SANE_Bool)
 {
+    if (const char *delay = std::getenv("KOVRAFAKE_LIST_DELAY_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
     *list = deviceList;
     return SANE_STATUS_GOOD;
 }
