@@ -28,7 +28,6 @@
 #include <QTimer>
 
 #include <csignal>
-#include <sys/resource.h>
 #include <memory>
 
 namespace {
@@ -147,6 +146,26 @@ void ScanTabTest::cleanup()
     m_window->close();
     m_window.reset();
     m_boxes.reset();
+}
+
+// The process's peak memory since the last reset (Linux's VmHWM), so that
+// one test's figure is not another's.
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 void ScanTabTest::clickAsTheUser(QWidget *widget)
@@ -274,7 +293,8 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture_data()
     QTest::addColumn<QStringList>("sane");
     QTest::addColumn<QString>("cancel"); // how the user stops the scan, if at all
     QTest::addColumn<bool>("unwritableFolder");
-    QTest::newRow("no scanner") << QStringList{QStringLiteral("--no-devices")} << QString() << false;
+    QTest::addColumn<QString>("device"); // empty: the test backend
+    QTest::newRow("no scanner") << QStringList{QStringLiteral("--no-devices")} << QString() << false << QString();
     // No row for a device error: the test backend reports one at the first
     // read, while its reader thread is just starting, and then stops that
     // thread from outside; a thread stopped inside the allocator hangs the
@@ -286,10 +306,13 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture_data()
     const QStringList slow{QStringLiteral("depth 16"), QStringLiteral("br_x 200"), QStringLiteral("br_y 200"),
                            QStringLiteral("read-limit true"), QStringLiteral("read-limit-size 4096"),
                            QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 1000000")};
-    QTest::newRow("cancelled with the button") << slow << QStringLiteral("button") << false;
-    QTest::newRow("cancelled with Escape") << slow << QStringLiteral("escape") << false;
-    QTest::newRow("cancelled by closing the dialog") << slow << QStringLiteral("close") << false;
-    QTest::newRow("application folder missing") << QStringList() << QString() << true;
+    QTest::newRow("cancelled with the button") << slow << QStringLiteral("button") << false << QString();
+    QTest::newRow("cancelled with Escape") << slow << QStringLiteral("escape") << false << QString();
+    QTest::newRow("cancelled by closing the dialog") << slow << QStringLiteral("close") << false << QString();
+    QTest::newRow("application folder missing") << QStringList() << QString() << true << QString();
+    // The scanner reports success and writes the bitmap, but it is too large
+    // to load (a 1000 dpi Letter page is about this size).
+    QTest::newRow("written but cannot be read") << QStringList() << QString() << false << QStringLiteral("kovrafake:poster");
 }
 
 void ScanTabTest::a_failed_scan_keeps_the_earlier_picture()
@@ -297,11 +320,16 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture()
     QFETCH(QStringList, sane);
     QFETCH(QString, cancel);
     QFETCH(bool, unwritableFolder);
+    QFETCH(QString, device);
     QImage earlier(40, 30, QImage::Format_RGB32);
     earlier.fill(Qt::red);
     m_window->Image20()->setPicture(Picture::fromImage(earlier));
 
     configureSane(sane);
+    if (!device.isEmpty()) {
+        useFakeScanner();
+        Twain::setCurrentSource(device);
+    }
     if (unwritableFolder)
         App::setPath(m_dir.filePath(QStringLiteral("no-such-folder")));
     bool sawProgress = false;
@@ -444,6 +472,7 @@ void ScanTabTest::a_scanner_that_breaks_the_rules_fails_the_scan()
 {
     QFETCH(QString, device);
     QFETCH(bool, scanned);
+    resetPeakResident();
     useFakeScanner();
     QImage earlier(40, 30, QImage::Format_RGB32);
     earlier.fill(Qt::red);
@@ -461,10 +490,10 @@ void ScanTabTest::a_scanner_that_breaks_the_rules_fails_the_scan()
     QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Unable to aquire image!"));
     QCOMPARE(m_window->Image20()->picture().size(), earlier.size());
     // Refused before the memory is taken, not after: the process never held
-    // the gigabytes the driver's figures ask for (it needs a few hundred MB at most).
-    rusage usage{};
-    QCOMPARE(getrusage(RUSAGE_SELF, &usage), 0);
-    QVERIFY2(usage.ru_maxrss < 1024 * 1024, qPrintable(QStringLiteral("peak %1 KiB").arg(usage.ru_maxrss)));
+    // the gigabytes the driver's figures ask for (a few hundred MB at most).
+    const qint64 peak = peakResidentKiB();
+    QVERIFY2(peak >= 0, "no peak memory figure in /proc/self/status");
+    QVERIFY2(peak < 1024 * 1024, qPrintable(QStringLiteral("peak %1 KiB").arg(peak)));
 }
 
 // The configuration the README offers for trying the Scan tab without a

@@ -8,6 +8,8 @@
 //   kovrafake:negative   a read claims a negative length
 //   kovrafake:hugeline   bytes_per_line near INT_MAX for a 16-pixel line
 //   kovrafake:endless    no line count, and data that never stops
+//   kovrafake:poster     a good 10000 x 9000 colour page: its bitmap (270 MB)
+//                        is larger than the program will load
 //
 // KOVRAFAKE_LIST_DELAY_MS makes listing the devices take that long, as a
 // network backend's does.
@@ -27,7 +29,7 @@ namespace {
 constexpr int Width = 16;
 constexpr int Height = 8;
 
-const char *const Names[] = {"good", "inverted", "overlong", "negative", "hugeline", "endless"};
+const char *const Names[] = {"good", "inverted", "overlong", "negative", "hugeline", "endless", "poster"};
 constexpr int NameCount = int(sizeof Names / sizeof Names[0]);
 
 SANE_Device devices[NameCount];
@@ -141,6 +143,10 @@ SANE_Status sane_kovrafake_control_option(SANE_Handle handle, SANE_Int option, S
 SANE_Status sane_kovrafake_get_parameters(SANE_Handle handle, SANE_Parameters *p)
 {
     auto *h = static_cast<Handle *>(handle);
+    if (h->kind == "poster") {
+        *p = SANE_Parameters{SANE_FRAME_RGB, SANE_TRUE, 30000, 10000, 9000, 8};
+        return SANE_STATUS_GOOD;
+    }
     p->format = SANE_FRAME_GRAY;
     p->last_frame = SANE_TRUE;
     p->depth = 8;
@@ -164,7 +170,9 @@ SANE_Status sane_kovrafake_read(SANE_Handle handle, SANE_Byte *data, SANE_Int ma
     *length = 0;
     if (!h->scanning)
         return SANE_STATUS_CANCELLED;
-    const long long total = h->kind == "endless" ? LLONG_MAX : (long long)Width * Height;
+    const long long total = h->kind == "endless"  ? LLONG_MAX
+                            : h->kind == "poster" ? 30000LL * 9000
+                                                  : (long long)Width * Height;
     if (h->sent >= total)
         return SANE_STATUS_EOF;
     const int n = int(total - h->sent < maxLength ? total - h->sent : maxLength);
