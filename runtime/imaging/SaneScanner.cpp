@@ -257,10 +257,10 @@ Result scanPage(Job &job, QImage *page, QString *error)
         const int framesDone = int(!red.empty()) + int(!green.empty()) + int(!blue.empty());
 
         // Lines may be unknown ahead (hand scanners): the buffer grows as data comes.
-        // Lines beyond the declared ones, or past the loader's limits when
-        // none were declared, are a device gone wrong: stop rather than fill memory.
+        // More lines than the loader takes could never be shown: stop there
+        // rather than fill memory with a device that does not end its page.
         const qint64 maxLines = std::min<qint64>(MaxSide, Picture::MaxPixels / p.pixels_per_line);
-        const size_t maxFrameBytes = size_t(p.bytes_per_line) * size_t(p.lines > 0 ? std::min<qint64>(p.lines + 1, maxLines) : maxLines);
+        const size_t maxFrameBytes = size_t(p.bytes_per_line) * size_t(maxLines);
         std::vector<uint8_t> raw;
         if (p.lines > 0)
             raw.reserve(size_t(p.bytes_per_line) * size_t(p.lines));
