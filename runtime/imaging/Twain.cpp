@@ -2,7 +2,6 @@
 
 #include "ImageWriter.h"
 #include "SaneScanner.h"
-#include "Screen.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -69,10 +68,8 @@ std::optional<QList<SaneScanner::Device>> listDevices(QWidget *hWnd)
     QFutureWatcher<QList<SaneScanner::Device>> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &progress, &QDialog::accept);
     watcher.setFuture(QtConcurrent::run([] { return SaneScanner::devices(); }));
-    const int pointer = Screen::MousePointer();
-    Screen::setMousePointer(Screen::Hourglass);
+    // No hourglass: the dialog says what goes on, and its Cancel must look live.
     const int answer = progress.exec();
-    Screen::setMousePointer(pointer);
     if (answer != QDialog::Accepted || !watcher.isFinished())
         return std::nullopt;
     return watcher.result();
