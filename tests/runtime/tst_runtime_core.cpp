@@ -5,6 +5,8 @@
 #include "Volumes.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QStyleOptionButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -21,6 +23,8 @@ private slots:
     void code_change_raises_click_once_also_when_disabled();
     void setting_the_same_value_raises_nothing();
     void a_click_handler_may_write_other_boxes_inside_it();
+    void the_check_square_fits_the_box_data();
+    void the_check_square_fits_the_box();
 
     void message_box_answers_data();
     void message_box_answers();
@@ -95,6 +99,49 @@ void RuntimeCoreTest::a_click_handler_may_write_other_boxes_inside_it()
     trace.clear();
     a.setValue(1);
     QCOMPARE(trace, (QStringList{"a begins", "b", "a ends"}));
+}
+
+void RuntimeCoreTest::the_check_square_fits_the_box_data()
+{
+    QTest::addColumn<int>("heightTwips");
+    QTest::newRow("DS and SLIM, 195 twips") << 195;
+    QTest::newRow("Mini and PSP, 255 twips") << 255;
+    QTest::newRow("the jewel-case boxes, 295 twips") << 295;
+}
+
+// The square is drawn whole, top and bottom edge, however short the box is
+// placed; where the style's own square fits, it keeps its size.
+void RuntimeCoreTest::the_check_square_fits_the_box()
+{
+    QFETCH(int, heightTwips);
+    QGroupBox frame;
+    frame.setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }")); // as in the main window
+    frame.resize(200, 100);
+    auto *box = new CheckBox(QStringLiteral("DS"), &frame);
+    box->setGeometry(Twips::rect(0, 0, 735, heightTwips));
+    frame.show();
+    const QImage image = box->grab().toImage();
+    QCOMPARE(image.height(), Twips::rect(0, 0, 735, heightTwips).height());
+
+    // Rows where the square's edge runs across: a run of 8 or more pixels
+    // unlike the background, near the left end.
+    const int background = qGray(box->palette().color(QPalette::Window).rgb());
+    QList<int> edges;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < std::min(20, image.width()); ++x) {
+            run = std::abs(qGray(image.pixel(x, y)) - background) > 12 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= 8)
+            edges.append(y);
+    }
+    QVERIFY2(edges.size() >= 2, qPrintable(QStringLiteral("edge rows: %1").arg(edges.size())));
+    const int side = edges.last() - edges.first() + 1;
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const int styleSide = QApplication::style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, nullptr);
+    QCOMPARE(side, std::min(styleSide, image.height()));
 }
 
 void RuntimeCoreTest::message_box_answers_data()
