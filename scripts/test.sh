@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite two ways:
+# Installs what is missing, builds, and runs the whole test suite three ways:
 #
 #   1. the ordinary build in build/ (or $KOVRA_BUILD_DIR);
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      in build-asan/ (or $KOVRA_ASAN_DIR); leak checking is off, as the SANE
-#      backends and libcups leak a little by themselves.
+#      backends and libcups leak a little by themselves;
+#   3. a few seconds of each fuzz target (scripts/fuzz.sh --smoke), where clang
+#      is installed.
 #
 # Extra arguments go to every ctest run (for example -R printing). Set
 # KOVRA_TEST_QUICK=1 to run the ordinary build only. Tests that need printers,
@@ -50,6 +52,7 @@ sanitized() {
 step "tests" plain "$@"
 if [ "${KOVRA_TEST_QUICK:-0}" != 1 ]; then
     step "tests under ASan and UBSan" sanitized "$@"
+    step "fuzz smoke runs" "$root/scripts/fuzz.sh" --smoke "$@"
 fi
 if [ ${#failed[@]} -gt 0 ]; then
     printf 'failed: %s\n' "${failed[@]}"
