@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringDecoder>
 
 namespace {
 
@@ -35,6 +36,14 @@ QList<QByteArray> lines(const QByteArray &data)
     return out;
 }
 
+// UTF-8 as it is, a leading byte order mark kept: QString::fromUtf8 would
+// drop it, and names starting with U+FEFF are among the cases to try.
+QString text(const QByteArray &bytes)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decode(bytes);
+}
+
 bool sameName(const QString &a, const QString &b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
@@ -45,11 +54,11 @@ bool sameName(const QString &a, const QString &b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::Input in(data, size);
-    const QString section = QString::fromUtf8(in.field());
-    const QString key = QString::fromUtf8(in.field());
-    const QString value = QString::fromUtf8(in.field());
-    const QString otherSection = QString::fromUtf8(in.field());
-    const QString otherKey = QString::fromUtf8(in.field());
+    const QString section = text(in.field());
+    const QString key = text(in.field());
+    const QString value = text(in.field());
+    const QString otherSection = text(in.field());
+    const QString otherKey = text(in.field());
     const QByteArray before = in.rest();
 
     const QString file = fuzz::scratch() + QStringLiteral("/profile.ini");
