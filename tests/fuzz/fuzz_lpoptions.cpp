@@ -101,9 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray after = back.readAll();
 
     // A Default line that names a printer (one without a name means nothing
-    // to libcups). Today only blanks are taken to separate its words, not
-    // tabs, so "Default<TAB>other" is left beside the new line.
-    const bool tabbed = fuzz::known("lpoptions-tab-separated") && before.contains('\t');
+    // to libcups). Today only blanks are taken to separate its words, while
+    // libcups takes any white space, so "Default<TAB>other" is left beside
+    // the new line.
+    const bool tabbed = fuzz::known("lpoptions-blank-separated")
+                        && (before.contains('\t') || before.contains('\v') || before.contains('\f'));
     int defaults = 0;
     for (const QByteArray &line : lines(after)) {
         const QList<QByteArray> words = line.simplified().split(' ');

@@ -138,8 +138,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     backend.range.min = SANE_Int(in.u32());
     backend.range.max = SANE_Int(in.u32());
     backend.range.quant = SANE_Int(in.u32() & 0x7FFFFFFF);
-    if (fuzz::known("sane-inverted-range") && backend.range.max < backend.range.min)
-        std::swap(backend.range.min, backend.range.max);
+    // Today an inverted range, or one whose steps do not end on its maximum,
+    // can send the value computed from it out of the range of an int.
+    if (fuzz::known("sane-range-values")) {
+        if (backend.range.max < backend.range.min)
+            std::swap(backend.range.min, backend.range.max);
+        if (backend.range.quant > 0) {
+            const qint64 span = qint64(backend.range.max) - backend.range.min;
+            backend.range.max = SANE_Int(backend.range.min + span / backend.range.quant * backend.range.quant);
+        }
+    }
     backend.resolution = SANE_Option_Descriptor{SANE_NAME_SCAN_RESOLUTION, "", "",
                                                 fixed ? SANE_TYPE_FIXED : SANE_TYPE_INT, SANE_UNIT_DPI,
                                                 sizeof(SANE_Word), SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT,
