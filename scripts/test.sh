@@ -4,7 +4,9 @@
 #   1. the ordinary build in build/ (or $KOVRA_BUILD_DIR);
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      in build-asan/ (or $KOVRA_ASAN_DIR); leak checking is off, as the SANE
-#      backends and libcups leak a little by themselves;
+#      backends and libcups leak a little by themselves. The sanitizer runtime
+#      is linked into our programs, not preloaded, so the private cupsd, its
+#      print filters and scanimage run as they always do;
 #   3. a few seconds of each fuzz target (scripts/fuzz.sh --smoke), where clang
 #      is installed.
 #
