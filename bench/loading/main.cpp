@@ -256,8 +256,8 @@ int main(int argc, char *argv[])
     files->setListIndex(0);
     QElapsedTimer clock;
     std::vector<double> loadsDone;
-    window.browser()->setLoader([&](const QString &file, const QSize &cover) {
-        Picture pic = LoadPicture(file, cover);
+    window.browser()->setLoader([&](const QString &file, const QSize &cover, PictureCodec::Refusal *why) {
+        Picture pic = LoadPicture(file, cover, why);
         loadsDone.push_back(double(clock.nsecsElapsed()) / 1e6);
         return pic;
     });
