@@ -180,15 +180,15 @@ bool run(Job &job, const QByteArray &bytes, const QSize &want, bool exact)
         return false;
     }
     QImage &image = job.result.image;
-    image = QImage(width, height, QImage::Format_RGB888);
-    if (image.isNull()) {
-        job.result.detail = QStringLiteral("out of memory");
-        job.result.refusal = Refusal::TooManyPixels;
-        return false;
-    }
     job.line.resize(size_t(sourceWidth) * 4);
 
     if (!exact || (sourceWidth == width && sourceHeight == height)) {
+        image = QImage(width, height, QImage::Format_RGB888);
+        if (image.isNull()) {
+            job.result.detail = QStringLiteral("out of memory");
+            job.result.refusal = Refusal::TooManyPixels;
+            return false;
+        }
         for (int y = 0; y < height; ++y) {
             unsigned char *out = cmyk ? job.line.data() : image.scanLine(y);
             JSAMPROW rows[1] = {out};
@@ -208,10 +208,19 @@ bool run(Job &job, const QByteArray &bytes, const QSize &want, bool exact)
     const double rowScale = double(sourceHeight) / height;
     int targetRow = 0;
     double rowEnd = rowScale; // where the current target row ends, in source rows
+    // 32-bit pixels, as painters and print engines take them without a copy.
+    image = QImage(width, height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        job.result.detail = QStringLiteral("out of memory");
+        job.result.refusal = Refusal::TooManyPixels;
+        return false;
+    }
     const auto emitRow = [&] {
-        uchar *out = image.scanLine(targetRow);
-        for (size_t i = 0; i < job.accumulated.size(); ++i)
-            out[i] = uchar(std::clamp(int(job.accumulated[i] + 0.5f), 0, 255));
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(targetRow));
+        const float *p = job.accumulated.data();
+        for (int x = 0; x < width; ++x, p += 3)
+            out[x] = qRgb(std::clamp(int(p[0] + 0.5f), 0, 255), std::clamp(int(p[1] + 0.5f), 0, 255),
+                          std::clamp(int(p[2] + 0.5f), 0, 255));
         std::fill(job.accumulated.begin(), job.accumulated.end(), 0.f);
         ++targetRow;
         rowEnd = (targetRow + 1) * rowScale;
