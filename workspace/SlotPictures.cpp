@@ -69,10 +69,16 @@ SlotPictures::SlotPictures(frmcovercreator &window)
     auto *paste = new QShortcut(QKeySequence::Paste, &window);
     paste->setContext(Qt::WindowShortcut);
     connect(paste, &QShortcut::activated, this, &SlotPictures::paste);
-    // The slot takes no focus, so its menu also opens from the keyboard.
+    // The slot takes no focus, so its menu also opens from the keyboard, on
+    // the cover tabs only: on the Scan tab the keys stay with its own controls.
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
         auto *menuKey = new QShortcut(keys, &window);
         menuKey->setContext(Qt::WindowShortcut);
+        const auto follow = [this, menuKey] {
+            menuKey->setEnabled(KindForTabCaption(m_window.SSTab1()->Caption()).has_value());
+        };
+        follow();
+        connect(m_window.SSTab1(), &SSTab::Click, menuKey, follow);
         connect(menuKey, &QShortcut::activated, this, [this] {
             if (const std::optional<CoverKind> kind = KindForTabCaption(m_window.SSTab1()->Caption())) {
                 ImageControl *slot = m_window.slotFor(*kind);

@@ -89,6 +89,7 @@ private slots:
     void refused_drops_say_why_and_change_nothing();
     void ctrl_v_pastes_into_the_open_cover_tab();
     void the_slot_menu_sets_the_fit_mode_and_it_is_kept();
+    void the_menu_key_opens_the_open_cover_slots_menu();
     void the_slot_shows_the_picture_as_its_mode_promises_data();
     void the_slot_shows_the_picture_as_its_mode_promises();
     void a_notice_goes_after_a_few_seconds_and_a_new_picture_clears_it();
@@ -292,6 +293,26 @@ void SlotPicturesTest::the_slot_menu_sets_the_fit_mode_and_it_is_kept()
     emit menu->aboutToShow();
     QVERIFY(action(menu, QStringLiteral("Fill"))->isChecked());
     QVERIFY(!action(menu, QStringLiteral("Stretch"))->isChecked());
+}
+
+void SlotPicturesTest::the_menu_key_opens_the_open_cover_slots_menu()
+{
+    frmcovercreator &w = *m_window;
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.SSTab1()->setTab(3);
+    QTest::keyClick(&w, Qt::Key_Menu);
+    QMenu *menu = w.slotPictures()->menuFor(CoverKind::DVD);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(action(menu, QStringLiteral("Stretch"))->isChecked());
+    menu->close();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.SSTab1()->setTab(CoverCatalogue::ScanTab);
+    QTest::keyClick(&w, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::qWait(50);
+    for (CoverKind kind : CoverCatalogue::kinds())
+        QVERIFY(!w.slotPictures()->menuFor(kind)->isVisible());
 }
 
 void SlotPicturesTest::the_slot_shows_the_picture_as_its_mode_promises_data()
