@@ -300,6 +300,9 @@ bool writeLpoptionsDefault(const QString &path, const QString &name)
         if (!QDir().mkpath(folder))
             return false;
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Made by root for the user: the user's own, like the file.
+        if (geteuid() == 0 && user != 0 && ::chown(QFile::encodeName(folder).constData(), user, gid_t(-1)) != 0)
+            return false;
     }
     const QByteArray updated = withDefault(old, name.toUtf8());
     if (exists && updated == old)

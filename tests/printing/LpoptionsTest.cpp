@@ -160,6 +160,7 @@ private slots:
         QTest::newRow("sudo: link to a file of root's") << user << "link" << false;
         QTest::newRow("sudo: a file of root's in the user's home") << user << "root's file" << false;
         QTest::newRow("sudo: the user's own file") << user << "user's file" << true;
+        QTest::newRow("sudo: no file yet") << user << "none" << true;
         QTest::newRow("root with another's HOME: link") << "" << "link" << false;
         QTest::newRow("root with another's HOME: that user's file") << "" << "user's file" << false;
     }
@@ -186,7 +187,7 @@ private slots:
         if (kind == QLatin1String("link")) {
             QVERIFY(QFile::link(rootsFile, lpoptions()));
             QCOMPARE(::lchown(QFile::encodeName(lpoptions()).constData(), OtherUser, OtherGroup), 0);
-        } else {
+        } else if (kind != QLatin1String("none")) {
             writeBytes(lpoptions(), usersBytes);
             if (kind == QLatin1String("user's file"))
                 QCOMPARE(::chown(QFile::encodeName(lpoptions()).constData(), OtherUser, OtherGroup), 0);
@@ -196,14 +197,17 @@ private slots:
         qunsetenv("SUDO_UID");
         QCOMPARE(readBytes(rootsFile), rootsBytes);
         QCOMPARE(QFileInfo(lpoptions()).isSymLink(), kind == QLatin1String("link"));
-        if (kind != QLatin1String("link"))
+        if (kind == QLatin1String("none"))
+            QCOMPARE(readBytes(lpoptions()), QByteArray("Default KovraA\n"));
+        else if (kind != QLatin1String("link"))
             QCOMPARE(readBytes(lpoptions()), written ? usersBytes + "Default KovraA\n" : usersBytes);
         if (written) {
-            // Still the user's file, not root's.
+            // The user's file, not root's.
             struct stat info {};
             QCOMPARE(::lstat(QFile::encodeName(lpoptions()).constData(), &info), 0);
             QCOMPARE(info.st_uid, OtherUser);
-            QCOMPARE(info.st_gid, OtherGroup);
+            if (kind != QLatin1String("none"))
+                QCOMPARE(info.st_gid, OtherGroup);
         }
     }
 };

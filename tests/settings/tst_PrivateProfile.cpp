@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 void writeBytes(const QString &file, const QByteArray &bytes)
@@ -311,12 +313,22 @@ private slots:
     // mount namespace, which holds for root too (CI runs as root).
     void a_read_only_folder_fails_and_changes_nothing()
     {
-        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
-            QSKIP("private mount namespaces are not allowed here");
         const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/profile_write_tool");
         QTemporaryDir folder;
         const QString ini = folder.filePath(QStringLiteral("kovra2.ini"));
         writeBytes(ini, "[MAIN]\nTab=1\n");
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0) {
+            // Without namespaces a folder's mode still stops a user other than root.
+            if (geteuid() == 0)
+                QSKIP("private mount namespaces are not allowed here, and root writes into read-only folders");
+            QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            const bool written = Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"),
+                                                                    QStringLiteral("2"), ini);
+            QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QVERIFY(!written);
+            QCOMPARE(readBytes(ini), QByteArray("[MAIN]\nTab=1\n"));
+            return;
+        }
         const QString script = QStringLiteral(
             "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 3\n"
             "touch \"$1/probe\" 2>/dev/null && exit 4\n"
