@@ -47,13 +47,6 @@ QString lpoptionsPath()
     return home.isEmpty() ? QString() : home + QStringLiteral("/.cups/lpoptions");
 }
 
-// The queue part of "queue/instance", which CUPS compares without regard to case.
-bool sameDestination(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-
 // The user the program runs for: the real user, or the one who called sudo.
 uid_t invokingUser()
 {
