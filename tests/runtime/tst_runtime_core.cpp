@@ -33,6 +33,8 @@ private slots:
 
     void drives_are_the_filesystems_a_user_browses();
     void the_drive_of_a_path_is_its_deepest_mount();
+    void the_root_folder_is_always_a_drive_data();
+    void the_root_folder_is_always_a_drive();
 };
 
 void RuntimeCoreTest::paper_lengths_convert_exactly_data()
@@ -218,6 +220,41 @@ void RuntimeCoreTest::the_drive_of_a_path_is_its_deepest_mount()
     QCOMPARE(Volumes::containing(QStringLiteral("/home/ann/Pictures"), volumes).mountPoint, QStringLiteral("/home"));
     QCOMPARE(Volumes::containing(QStringLiteral("/homework"), volumes).mountPoint, QStringLiteral("/"));
     QCOMPARE(Volumes::containing(QStringLiteral("/media/ann/Backup"), volumes).mountPoint, QStringLiteral("/media/ann/Backup"));
+}
+
+// A chroot or a minimal container may show no filesystem at "/", or one
+// of a kind that is otherwise left out; the root folder is still browsable.
+void RuntimeCoreTest::the_root_folder_is_always_a_drive_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QStringList>("points");
+    QTest::addColumn<QString>("rootType");
+    QTest::newRow("no mount at the root (chroot)")
+        << QByteArray("30 22 8:2 / /home rw - ext4 /dev/sda2 rw\n34 22 0:51 / /tmp rw - tmpfs tmpfs rw\n")
+        << QStringList{"/", "/home", "/tmp"} << "";
+    QTest::newRow("only pseudo filesystems")
+        << QByteArray("23 22 0:21 / /proc rw - proc proc rw\n24 22 0:22 / /sys rw - sysfs sysfs rw\n")
+        << QStringList{"/"} << "";
+    QTest::newRow("empty table") << QByteArray() << QStringList{"/"} << "";
+    QTest::newRow("root on a ram filesystem") << QByteArray("1 0 0:1 / / rw - ramfs rootfs rw\n")
+                                              << QStringList{"/"} << "ramfs";
+    QTest::newRow("root listed later") << QByteArray("30 22 8:2 / /home rw - ext4 /dev/sda2 rw\n"
+                                                     "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n")
+                                       << QStringList{"/home", "/"} << "ext4";
+}
+
+void RuntimeCoreTest::the_root_folder_is_always_a_drive()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QStringList, points);
+    QFETCH(QString, rootType);
+    const QList<Volume> volumes = Volumes::parseMountInfo(table);
+    QStringList got;
+    for (const Volume &v : volumes)
+        got << v.mountPoint;
+    QCOMPARE(got, points);
+    QCOMPARE(volumes[points.indexOf(QStringLiteral("/"))].fsType, rootType);
+    QCOMPARE(Volumes::containing(QStringLiteral("/srv/covers"), volumes).mountPoint, QStringLiteral("/"));
 }
 
 QTEST_MAIN(RuntimeCoreTest)
