@@ -1,17 +1,18 @@
 #pragma once
 
+#include "CupsDestinations.h"
 #include "Printer.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The printer object over Qt's print support and CUPS. A document opens with
 // the first picture drawn and goes to the default destination of that moment
 // (while TrackDefault is on). Each page has its own paper size and
 // orientation; positions are twips from the top-left corner of the printable
-// area, converted with the printer's own resolution. Pictures are decoded from
-// their full-resolution source, at most at the printer's resolution, and
-// embedded once; only JPEG sources may be stored lossy. Jobs ask for colour.
+// area, converted with the printer's own resolution; the sheet painter draws
+// them. Jobs ask for colour and for no scaling by the print system.
 //
 // With no printer at all, the document can go to a PDF file instead: the
 // fallback is asked once per document for the file's path (empty: nothing
@@ -29,9 +30,12 @@ public:
     bool setPaperSize(int paper) override;
     bool setOrientation(int orientation) override;
     bool paintPicture(const Picture &picture, double x, double y, double width, double height) override;
+    bool paintPictureClipped(const Picture &picture, const QRectF &drawn, const QRectF &clip) override;
     bool newPage() override;
     bool endDoc() override;
     QString deviceName() const override;
+    // The destination the next document goes to; with no printer at all, the PDF file's.
+    PrinterCapabilities capabilities() const override;
 
     bool trackDefault() const { return m_trackDefault; }
     int paperSize() const { return m_paper; }
@@ -48,6 +52,7 @@ public:
 private:
     struct Document;
     bool openDocument();
+    std::optional<CupsDestinations::Destination> destination(const QList<CupsDestinations::Destination> &all) const;
     bool openOnPrinter(const QString &destination);
     bool openOnFile(const QString &path);
     bool applyLayout();
