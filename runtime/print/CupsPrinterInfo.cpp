@@ -68,7 +68,8 @@ void readState(const char *name, PrinterCapabilities &caps)
     if (ipp_attribute_t *a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
         for (int i = 0; i < ippGetCount(a); ++i) {
             const QString r = QString::fromUtf8(ippGetString(a, i, nullptr));
-            if (r != QLatin1String("none"))
+            // "paused" says no more than that the printer is stopped.
+            if (r != QLatin1String("none") && r != QLatin1String("paused"))
                 reasons.append(reasonText(r));
         }
     }
@@ -80,6 +81,8 @@ void readState(const char *name, PrinterCapabilities &caps)
         if (!message.contains(r, Qt::CaseInsensitive) && !parts.contains(r))
             parts.append(r);
     caps.stateMessage = parts.join(QStringLiteral(", "));
+    if (caps.stateMessage.isEmpty() && caps.stopped && reasons.isEmpty())
+        caps.stateMessage = QString();
     if (ipp_attribute_t *a = ippFindAttribute(response, "media-default", IPP_TAG_ZERO)) {
         const char *media = ippGetString(a, 0, nullptr);
         if (media) {

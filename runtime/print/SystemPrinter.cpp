@@ -218,20 +218,28 @@ bool SystemPrinter::applyLayout()
         m_doc->sheet = SheetGeometry::forPage(size, m_orientation, CupsPrinterInfo::typicalMargins(), m_doc->dpi);
         return m_doc->writer->setPageLayout(QPageLayout(size, orientation, QMarginsF(), QPageLayout::Point));
     }
-    QPrinter &printer = *m_doc->printer;
-    if (!printer.setPageOrientation(QPageLayout::Portrait) || !printer.setPageSize(size))
+    const std::optional<SheetGeometry> sheet = setUpPage(*m_doc->printer, m_paper, m_orientation);
+    if (!sheet)
         return false;
+    m_doc->sheet = *sheet;
+    return true;
+}
+
+std::optional<SheetGeometry> SystemPrinter::setUpPage(QPrinter &printer, int paper, int orientation)
+{
+    const QPageSize size = PaperSizes::pageSize(paper);
+    if (!size.isValid() || !printer.setPageOrientation(QPageLayout::Portrait) || !printer.setPageSize(size))
+        return std::nullopt;
     QPageLayout layout = printer.pageLayout();
     if (layout.pageSize().id() != size.id())
-        return false;
+        return std::nullopt;
     layout.setUnits(QPageLayout::Point);
     // Qt does not turn the driver's margins with a landscape page; the sheet
     // geometry does.
     const QMarginsF margins = layout.minimumMargins();
-    if (orientation == QPageLayout::Landscape && !printer.setPageOrientation(QPageLayout::Landscape))
-        return false;
-    m_doc->sheet = SheetGeometry::forPage(size, m_orientation, margins, m_doc->dpi);
-    return true;
+    if (orientation == Landscape && !printer.setPageOrientation(QPageLayout::Landscape))
+        return std::nullopt;
+    return SheetGeometry::forPage(size, orientation, margins, printer.resolution());
 }
 
 bool SystemPrinter::paintPicture(const Picture &picture, double x, double y, double width, double height)

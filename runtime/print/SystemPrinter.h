@@ -2,10 +2,13 @@
 
 #include "CupsDestinations.h"
 #include "Printer.h"
+#include "SheetPainter.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QPrinter;
 
 // The printer object over Qt's print support and CUPS. A document opens with
 // the first picture drawn and goes to the default destination of that moment
@@ -46,6 +49,11 @@ public:
         m_fallback = std::move(ask);
         m_fileFailed = std::move(failed);
     }
+    // Sets a full-page printer to the paper (a PaperSizes number) and
+    // orientation, and answers where its printable area lies; the preview
+    // lays out its pages with it too.
+    static std::optional<SheetGeometry> setUpPage(QPrinter &printer, int paper, int orientation);
+
     // The resolution used for a PDF file written instead of printing.
     static constexpr double FileResolution = 300.0;
 
