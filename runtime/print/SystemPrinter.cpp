@@ -172,12 +172,16 @@ bool SystemPrinter::openOnPrinter(const QString &destination)
     // to the printable area itself, since Qt does not turn the driver's
     // margins with a landscape page.
     printer.setFullPage(true);
-    // Colour whatever the queue's default, and never scaled by the print
-    // system: a cover is printed at its size or not at all.
+    // Colour whatever the queue's default, never scaled by the print system
+    // (a cover is printed at its size or not at all), and on the paper named:
+    // a queue whose jobs default to another paper would otherwise take that.
+    const QString media = PaperSizes::pageSize(m_paper).key();
     printer.printEngine()->setProperty(CupsOptionsProperty,
                                        QStringList{QStringLiteral("print-color-mode"), QStringLiteral("color"),
                                                    QStringLiteral("print-scaling"), QStringLiteral("none"),
-                                                   QStringLiteral("fit-to-page"), QStringLiteral("false")});
+                                                   QStringLiteral("fit-to-page"), QStringLiteral("false"),
+                                                   QStringLiteral("media"), media,
+                                                   QStringLiteral("PageSize"), media});
     doc->dpi = printer.resolution();
     m_doc = std::move(doc);
     if (!applyLayout() || !m_doc->painter.begin(&printer)) {

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -308,6 +309,9 @@ private slots:
         // The paper in the tray (the queue's job default) decides over the driver's first choice.
         QTest::newRow("a4 job default: front back") << A4Default << "PaperAutomatic" << QList<K>{K::Front, K::Back} << "A4"
             << Layout{{{K::Front, 0, 0, 6840, 6840}, {K::Back, 0, 7563, 8496, 6696}}} << A4Text;
+        // A fixed choice names its paper in the job, whatever the queue's default.
+        QTest::newRow("a4 job default, letter and legal: front") << A4Default << "PaperLetterLegal" << QList<K>{K::Front}
+            << "Letter" << Layout{{{K::Front, 0, 0, 6840, 6840}}} << PaperText;
         QTest::newRow("a4 job default: slim") << A4Default << "PaperAutomatic" << QList<K>{K::SLIM} << "A4"
             << Layout{{{K::SLIM, 0, 0, 15030, 10260}}} << A4Text;
     }
@@ -443,6 +447,37 @@ private slots:
         auto s = openMainWindow();
         QVERIFY(paperChoice(*s->form, "PaperAutomatic")->isChecked());
         QFile::remove(ini);
+    }
+
+    void the_chooser_shows_each_printers_state_and_the_default()
+    {
+        setDefault(A4Only);
+        CupsServer::run(QStringLiteral("cupsdisable"), {QStringLiteral("-r"), QStringLiteral("Paper jam"), LetterOnly});
+        auto s = openMainWindow();
+        s->form->A_Click();
+        auto *chooser = s->form->findChild<QDialog *>(QStringLiteral("Form1"));
+        QVERIFY(chooser);
+        auto *list = chooser->findChild<QListWidget *>(QStringLiteral("List1"));
+        QStringList names, tips;
+        for (int i = 0; i < list->count(); ++i) {
+            names.append(list->item(i)->text());
+            tips.append(list->item(i)->toolTip());
+        }
+        CupsServer::run(QStringLiteral("cupsenable"), {LetterOnly});
+        QCOMPARE(names, (QStringList{A4Only, All, LetterOnly, A4Default}));
+        QCOMPARE(tips, (QStringList{"The current default printer. Ready", "Ready", "Stopped: Paper jam", "Ready"}));
+        chooser->close();
+    }
+
+    void preview_with_nothing_ticked_says_so_as_print_does()
+    {
+        setDefault(All);
+        auto s = openMainWindow();
+        paperChoice(*s->form, "PrintPreview")->trigger();
+        QCOMPARE(s->boxes.shown.size(), 1);
+        QCOMPARE(s->boxes.shown[0].text, QStringLiteral("Please select a cover option to print!"));
+        QCOMPARE(s->boxes.shown[0].title, QStringLiteral("No Cover Option Selected!"));
+        QCOMPARE(s->boxes.shown[0].flags, MsgBox::OKOnly | MsgBox::Critical);
     }
 
     void the_file_menu_offers_preview_and_paper_in_place()
