@@ -81,7 +81,7 @@ Layout layOut(const QList<CoverKind> &kinds, int paper, int orientation, const P
 
     for (CoverKind kind : kinds) {
         const QSizeF size = CoverSizes::size(kind);
-        // The inserts take the Part's places: the top, then below it; a second
+        // The inserts take their classic places: the top, then below it; a second
         // one that would not fit below goes to the top of a new sheet.
         double y = 0;
         const bool second = !layout.sheets.isEmpty() && PrintGroups::isCdInsert(kind)
