@@ -43,12 +43,15 @@ QString reasonText(const QString &keyword)
     return k;
 }
 
-void readState(const char *name, PrinterCapabilities &caps)
+void readState(const char *name, const QByteArray &printerUri, PrinterCapabilities &caps)
 {
     http_t *http = CUPS_HTTP_DEFAULT;
     ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", name);
+    if (!printerUri.isEmpty())
+        qstrncpy(uri, printerUri.constData(), sizeof uri);
+    else
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", name);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char *const wanted[] = {"printer-state", "printer-state-reasons", "printer-state-message",
                                          "printer-is-accepting-jobs", "media-default"};
@@ -81,8 +84,6 @@ void readState(const char *name, PrinterCapabilities &caps)
         if (!message.contains(r, Qt::CaseInsensitive) && !parts.contains(r))
             parts.append(r);
     caps.stateMessage = parts.join(QStringLiteral(", "));
-    if (caps.stateMessage.isEmpty() && caps.stopped && reasons.isEmpty())
-        caps.stateMessage = QString();
     if (ipp_attribute_t *a = ippFindAttribute(response, "media-default", IPP_TAG_ZERO)) {
         const char *media = ippGetString(a, 0, nullptr);
         if (media) {
@@ -155,11 +156,12 @@ PrinterCapabilities read(const QString &destination)
     }
     const QString accepting = QString::fromUtf8(cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options));
     caps.accepting = accepting.isEmpty() || accepting == QLatin1String("true") || accepting == QLatin1String("1");
+    const QByteArray printerUri(cupsGetOption("printer-uri-supported", dest->num_options, dest->options));
     cupsFreeDests(1, dest);
     // The job default set on the server wins over the driver's default page size.
     const int driverDefault = caps.defaultPaper;
     caps.defaultPaper = 0;
-    readState(name.constData(), caps);
+    readState(name.constData(), printerUri, caps);
     if (caps.defaultPaper == 0)
         caps.defaultPaper = driverDefault;
     return caps;
