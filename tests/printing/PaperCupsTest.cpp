@@ -342,6 +342,8 @@ private slots:
         QTest::newRow("a fixed paper the printer lacks") << A4Only << "PaperLetterLegal" << QList<K>{K::SLIM} << QList<K>{}
             << "KovraA4 does not offer Legal paper, so the covers may not print at their true size. Print anyway?"
             << int(MsgBox::Cancel) << 0;
+        QTest::newRow("a fixed paper the printer lacks, printed anyway") << A4Only << "PaperLetterLegal" << QList<K>{K::SLIM} << QList<K>{}
+            << LegalText << int(MsgBox::OK) << 1;
         QTest::newRow("ds past the printable area, cancelled") << A4Only << "PaperAutomatic" << QList<K>{K::DS} << QList<K>{}
             << "The DS cover is larger than what KovraA4 can print on A4 paper: 4.5 mm (0.18 in) at its right edge will not print. Print anyway?"
             << int(MsgBox::Cancel) << 0;
