@@ -1,126 +1,246 @@
 #include "CoverPrintJob.h"
 
 #include "CheckBox.h"
-#include "CoverCatalogue.h"
 #include "ImageControl.h"
 #include "MsgBox.h"
+#include "PaperSizes.h"
+#include "PrintGroups.h"
 #include "Printer.h"
 #include "frmcovercreator.h"
+
+#include <QStringList>
 
 namespace CoverPrintJob {
 
 namespace {
 
-// Rectangles in twips from the top-left of the printable area.
-constexpr double CdSecondPosition = 7563;
+const QString Title = QStringLiteral("Printing Covers");
 
-struct StandaloneLayout
+QString caption(CoverKind kind)
 {
-    CoverKind kind;
-    int paper;
-    int orientation;
-    double width;
-    double height;
-    bool orientationFirst;
-};
-
-// Examined in this order; the first ticked one is printed alone.
-constexpr StandaloneLayout Standalones[] = {
-    {CoverKind::DVD, Printer::Legal, Printer::Landscape, 15390, 10260, false},
-    {CoverKind::Mini, Printer::Letter, Printer::Landscape, 4680, 4968, false},
-    {CoverKind::PSP, Printer::Letter, Printer::Landscape, 11880, 9540, false},
-    {CoverKind::DS, Printer::Legal, Printer::Landscape, 15652.8, 6580.8, true},
-    {CoverKind::SLIM, Printer::Legal, Printer::Landscape, 15030, 10260, false},
-};
-
-struct CdInsert
-{
-    CoverKind kind;
-    double width;
-    double height;
-};
-
-constexpr CdInsert Front{CoverKind::Front, 6840, 6840};
-constexpr CdInsert Inside{CoverKind::Inside, 6840, 6840};
-constexpr CdInsert Back{CoverKind::Back, 8496, 6696};
-
-bool ticked(const frmcovercreator &form, CoverKind kind)
-{
-    return form.checkFor(kind)->Value() == 1;
+    return QString::fromLatin1(CoverCatalogue::info(kind).CheckCaption);
 }
 
-void draw(frmcovercreator &form, Printer &printer, const CdInsert &insert, double y)
+// "Front", "Front and Back", "Front, Inside and Back".
+QString listOf(const QList<CoverKind> &kinds)
 {
-    printer.paintPicture(form.slotFor(insert.kind)->picture(), 0, y, insert.width, insert.height);
+    QStringList names;
+    for (CoverKind kind : kinds)
+        names.append(caption(kind));
+    if (names.size() < 2)
+        return names.join(QString());
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-void printStandalone(frmcovercreator &form, Printer &printer, const StandaloneLayout &layout)
+QString inchesAndMm(double twips)
 {
-    // Each step may fail; the job goes on with the next one regardless.
-    if (layout.orientationFirst) {
-        printer.setOrientation(layout.orientation);
-        printer.setPaperSize(layout.paper);
-    } else {
-        printer.setPaperSize(layout.paper);
-        printer.setOrientation(layout.orientation);
-    }
-    printer.paintPicture(form.slotFor(layout.kind)->picture(), 0, 0, layout.width, layout.height);
-    printer.endDoc();
-    if (layout.paper == Printer::Legal)
-        printer.setPaperSize(Printer::Letter);
+    return QStringLiteral("%1 mm (%2 in)").arg(twips / 1440.0 * 25.4, 0, 'f', 1).arg(twips / 1440.0, 0, 'f', 2);
 }
 
-void printCdInserts(frmcovercreator &form, Printer &printer, int code)
+QString printerName(const PrinterCapabilities &printer)
 {
-    if (code == 0)
-        return;
-    printer.setPaperSize(Printer::Letter);
-    printer.setOrientation(Printer::Portrait);
-    switch (code) {
-    case 5: draw(form, printer, Front, 0); break;
-    case 10: draw(form, printer, Inside, 0); break;
-    case 15: draw(form, printer, Front, 0); draw(form, printer, Inside, CdSecondPosition); break;
-    case 20: draw(form, printer, Back, 0); break;
-    case 25: draw(form, printer, Front, 0); draw(form, printer, Back, CdSecondPosition); break;
-    case 30: draw(form, printer, Inside, 0); draw(form, printer, Back, CdSecondPosition); break;
-    case 35:
-        draw(form, printer, Front, 0);
-        draw(form, printer, Inside, CdSecondPosition);
-        printer.newPage();
-        draw(form, printer, Back, 0);
-        break;
-    default: return;
-    }
-    printer.endDoc();
+    return printer.name.isEmpty() ? QStringLiteral("The printer") : printer.name;
+}
+
+bool ask(QWidget *parent, const QString &text)
+{
+    return MsgBox::show(parent, text, MsgBox::PrintAnywayCancel | MsgBox::Exclamation, Title) == MsgBox::OK;
+}
+
+void tell(QWidget *parent, const QString &text)
+{
+    MsgBox::show(parent, text, MsgBox::OKOnly | MsgBox::Exclamation, Title);
 }
 
 } // namespace
+
+Selection readSelection(const frmcovercreator &form)
+{
+    Selection s;
+    for (CoverKind kind : CoverCatalogue::kinds()) {
+        if (form.checkFor(kind)->Value() != 1)
+            continue;
+        s.ticked.append(kind);
+        s.pictures.insert(kind, form.slotFor(kind)->picture());
+        s.fit.insert(kind, form.slotFor(kind)->fitMode());
+    }
+    return s;
+}
 
 int CdSelectionCode(bool front, bool inside, bool back)
 {
     return (front ? 5 : 0) + (inside ? 10 : 0) + (back ? 20 : 0);
 }
 
-void cmdPrint_Click(frmcovercreator &form, Printer &printer)
+QString confirmationText(const Selection &selection, const SheetPlan &plan)
+{
+    const QList<int> papers = plan.papers();
+    const bool classic = std::all_of(papers.begin(), papers.end(), [](int p) {
+        return p == PaperSizes::Letter || p == PaperSizes::Legal;
+    });
+    if (classic) {
+        const bool legal = selection.ticked.contains(CoverKind::DVD) || selection.ticked.contains(CoverKind::DS)
+                           || selection.ticked.contains(CoverKind::SLIM);
+        return legal ? QStringLiteral("Please make sure your printer is on and you are using LEGAL sized paper!")
+                     : QStringLiteral("Please make sure your printer is on and full of paper.");
+    }
+    QStringList names;
+    for (int p : papers)
+        names.append(PaperSizes::name(p));
+    return QStringLiteral("Please make sure your printer is on and you are using %1 sized paper!")
+        .arg(names.join(QStringLiteral(" and ")));
+}
+
+QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selection)
+{
+    QList<SheetCover> covers;
+    for (const PlannedCover &c : sheet.covers) {
+        const Picture picture = selection.pictures.value(c.kind);
+        const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.rect);
+        covers.append(SheetCover{picture, place.drawn, place.clip});
+    }
+    return covers;
+}
+
+bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
+                  PaperPolicy policy, SheetPlan &plan)
+{
+    // Covers without a picture would come out as blank paper, or as nothing at all.
+    QList<CoverKind> printed = PrintGroups::printedOf(selection.ticked);
+    QList<CoverKind> missing;
+    for (CoverKind kind : printed)
+        if (printer.known() && selection.pictures.value(kind).isNull())
+            missing.append(kind);
+    if (!missing.isEmpty()) {
+        const QString what = missing.size() == 1 ? QStringLiteral("The %1 cover has no picture.").arg(listOf(missing))
+                                                 : QStringLiteral("The %1 covers have no picture.").arg(listOf(missing));
+        if (missing.size() == printed.size()) {
+            tell(parent, what + QStringLiteral(" Choose a picture for each cover you want to print."));
+            return false;
+        }
+        for (CoverKind kind : missing)
+            printed.removeAll(kind);
+        if (MsgBox::show(parent, what + QStringLiteral(" Print the %1 cover%2 without it?").arg(listOf(printed), printed.size() > 1 ? QStringLiteral("s") : QString()),
+                         MsgBox::OKCancel | MsgBox::Question, Title)
+            != MsgBox::OK)
+            return false;
+    }
+
+    plan = SheetPlanner::plan(printed, policy, printer);
+    for (PlannedSheet &sheet : plan.sheets)
+        for (PlannedCover &cover : sheet.covers)
+            cover.fit = selection.fit.value(cover.kind, FitMode::Stretch);
+
+    const QString who = printerName(printer);
+    if (!plan.fitsNoPaper.isEmpty()) {
+        QStringList lines;
+        for (CoverKind kind : plan.fitsNoPaper) {
+            const QSizeF size = CoverSizes::size(kind);
+            lines.append(QStringLiteral("The %1 cover (%2 x %3 in) is not printed: no paper %4 offers holds it at its true size.")
+                             .arg(caption(kind))
+                             .arg(size.width() / 1440.0, 0, 'f', 2)
+                             .arg(size.height() / 1440.0, 0, 'f', 2)
+                             .arg(printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name));
+        }
+        if (plan.sheets.isEmpty()) {
+            tell(parent, lines.join(QLatin1Char('\n')));
+            return false;
+        }
+        if (!ask(parent, lines.join(QLatin1Char('\n')) + QStringLiteral("\nPrint the others?")))
+            return false;
+    }
+    if (plan.sheets.isEmpty())
+        return false;
+
+    if (plan.paperNotOffered != 0
+        && !ask(parent, QStringLiteral("%1 does not offer %2 paper, so the covers may not print at their true size. Print anyway?")
+                            .arg(who, PaperSizes::name(plan.paperNotOffered))))
+        return false;
+
+    for (const Overhang &o : plan.overhangs) {
+        QStringList edges;
+        if (o.right > 0)
+            edges.append(QStringLiteral("%1 at its right edge").arg(inchesAndMm(o.right)));
+        if (o.bottom > 0)
+            edges.append(QStringLiteral("%1 at its bottom edge").arg(inchesAndMm(o.bottom)));
+        if (!ask(parent, QStringLiteral("The %1 cover is larger than what %2 can print on %3 paper: %4 will not print. Print anyway?")
+                             .arg(caption(o.kind), printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name,
+                                  PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")))))
+            return false;
+    }
+
+    if (printer.known() && !printer.isFile) {
+        if (!printer.accepting) {
+            tell(parent, printer.stateMessage.isEmpty()
+                             ? QStringLiteral("%1 is not accepting jobs.").arg(who)
+                             : QStringLiteral("%1 is not accepting jobs: %2.").arg(who, printer.stateMessage));
+            return false;
+        }
+        if (printer.stopped
+            && !ask(parent, printer.stateMessage.isEmpty()
+                                ? QStringLiteral("%1 is stopped. Print anyway?").arg(who)
+                                : QStringLiteral("%1 is stopped: %2. Print anyway?").arg(who, printer.stateMessage)))
+            return false;
+    }
+    return true;
+}
+
+void cmdPrint_Click(frmcovercreator &form, Printer &printer, PaperPolicy policy)
 {
     printer.setTrackDefault(true);
 
-    const bool legal = ticked(form, CoverKind::DVD) || ticked(form, CoverKind::DS) || ticked(form, CoverKind::SLIM);
-    const QString text = legal
-        ? QStringLiteral("Please make sure your printer is on and you are using LEGAL sized paper!")
-        : QStringLiteral("Please make sure your printer is on and full of paper.");
-    if (MsgBox::show(&form, text, MsgBox::OKCancel | MsgBox::Information, QStringLiteral("Printing Covers")) != MsgBox::OK)
+    const Selection selection = readSelection(form);
+    const PrinterCapabilities caps = printer.capabilities();
+    SheetPlan plan;
+    if (PrintGroups::printedOf(selection.ticked).isEmpty()) {
+        // Nothing to print (Print enabled by hand): the confirmation, and nothing after it.
+        MsgBox::show(&form, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title);
+        return;
+    }
+    if (!planWithUser(&form, selection, caps, policy, plan))
+        return;
+    // Without any printer the covers go to a file: there is no printer to check.
+    if (!caps.isFile
+        && MsgBox::show(&form, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
         return;
 
-    for (const StandaloneLayout &layout : Standalones) {
-        if (ticked(form, layout.kind)) {
-            printStandalone(form, printer, layout);
-            return;
+    // Each step may fail; the job goes on with the next one regardless.
+    bool first = true;
+    int paper = 0;
+    int orientation = 0;
+    for (const PlannedSheet &sheet : std::as_const(plan.sheets)) {
+        if (first) {
+            if (plan.orientationFirst) {
+                printer.setOrientation(sheet.orientation);
+                printer.setPaperSize(sheet.paper);
+            } else {
+                printer.setPaperSize(sheet.paper);
+                printer.setOrientation(sheet.orientation);
+            }
+        } else {
+            // The next sheet's paper is set before the page break that starts it.
+            if (sheet.paper != paper)
+                printer.setPaperSize(sheet.paper);
+            if (sheet.orientation != orientation)
+                printer.setOrientation(sheet.orientation);
+            printer.newPage();
+        }
+        first = false;
+        paper = sheet.paper;
+        orientation = sheet.orientation;
+        const QList<SheetCover> covers = coversFor(sheet, selection);
+        for (const SheetCover &cover : covers) {
+            if (cover.drawn == cover.clip)
+                printer.paintPicture(cover.picture, cover.drawn.x(), cover.drawn.y(), cover.drawn.width(),
+                                     cover.drawn.height());
+            else
+                printer.paintPictureClipped(cover.picture, cover.drawn, cover.clip);
         }
     }
-    printCdInserts(form, printer,
-                   CdSelectionCode(ticked(form, CoverKind::Front), ticked(form, CoverKind::Inside),
-                                   ticked(form, CoverKind::Back)));
+    printer.endDoc();
+    if (plan.letterAfterwards)
+        printer.setPaperSize(Printer::Letter);
 }
 
 } // namespace CoverPrintJob

@@ -1,15 +1,48 @@
 #pragma once
 
+#include "CoverCatalogue.h"
+#include "Picture.h"
+#include "SheetPainter.h"
+#include "SheetPlan.h"
+
+#include <QList>
+#include <QMap>
+
 class Printer;
+class QWidget;
 class frmcovercreator;
 
 // The print job behind cmdPrint: the ticked covers of the main window, each
 // at its true size, on the printer that is the default at that moment.
 namespace CoverPrintJob {
 
-void cmdPrint_Click(frmcovercreator &form, Printer &printer);
+// What the job reads of the window, once: the ticked kinds and their pictures.
+struct Selection
+{
+    QList<CoverKind> ticked;
+    QMap<CoverKind, Picture> pictures;
+    QMap<CoverKind, FitMode> fit;
+};
+Selection readSelection(const frmcovercreator &form);
+
+// Confirm, read the selection once, plan the sheets for the printer's
+// papers, tell the user what will not print as it should, then replay the
+// sheets on the printer.
+void cmdPrint_Click(frmcovercreator &form, Printer &printer, PaperPolicy policy = PaperPolicy::Automatic);
+
+// The plan for a selection on a printer, after what the user must be told
+// and agree to; false when the user cancelled or there is nothing to print.
+// The preview shows exactly what this answers.
+bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
+                  PaperPolicy policy, SheetPlan &plan);
+
+// The covers of one planned sheet with their pictures, as the painter draws them.
+QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selection);
 
 // The CD-case inserts that share pages: 5 Front + 10 Inside + 20 Back.
 int CdSelectionCode(bool front, bool inside, bool back);
+
+// The confirmation's text for a plan.
+QString confirmationText(const Selection &selection, const SheetPlan &plan);
 
 } // namespace CoverPrintJob

@@ -9,6 +9,7 @@
 #include "PrivateProfile.h"
 #include "SSTab.h"
 #include "Volumes.h"
+#include "PrintGroups.h"
 #include "frmcovercreator.h"
 
 #include <QDateTime>
@@ -92,33 +93,27 @@ void fallback(frmcovercreator &form)
 // a file the program wrote.
 void settleBoxes(frmcovercreator &form)
 {
-    int standaloneTicked = 0;
-    int jewelTicked = 0;
-    for (CoverKind kind : CoverCatalogue::kinds()) {
-        if (form.checkFor(kind)->Value() != 1)
-            continue;
-        if (CoverCatalogue::info(kind).Group == PrintGroup::CdCase)
-            ++jewelTicked;
-        else
-            ++standaloneTicked;
-    }
-    if (standaloneTicked > 1 || (standaloneTicked == 1 && jewelTicked > 0)) {
+    QList<CoverKind> ticked;
+    for (CoverKind kind : CoverCatalogue::kinds())
+        if (form.checkFor(kind)->Value() == 1)
+            ticked.append(kind);
+    if (!PrintGroups::mayPrintTogether(ticked)) {
         // Not left by the rules as they stand; choose nothing rather than guess.
         for (CoverKind kind : CoverCatalogue::kinds())
             form.checkFor(kind)->setValue(0);
-        standaloneTicked = jewelTicked = 0;
+        ticked.clear();
     }
+    const bool alone = ticked.size() == 1 && !PrintGroups::isCdInsert(ticked.front());
     for (CoverKind kind : CoverCatalogue::kinds()) {
         CheckBox *box = form.checkFor(kind);
-        const bool jewel = CoverCatalogue::info(kind).Group == PrintGroup::CdCase;
         bool enabled = true;
-        if (standaloneTicked == 1)
+        if (alone)
             enabled = box->Value() == 1;
-        else if (jewelTicked > 0)
-            enabled = jewel;
+        else if (!ticked.isEmpty())
+            enabled = PrintGroups::isCdInsert(kind);
         box->setEnabled(enabled);
     }
-    form.cmdPrint()->setEnabled(standaloneTicked + jewelTicked > 0);
+    form.cmdPrint()->setEnabled(!ticked.isEmpty());
 }
 
 void restore(frmcovercreator &form)

@@ -6,12 +6,17 @@
 //
 // A private CUPS server is started in a temporary folder; its queue is
 // stopped while the job is handed over, so the spooled document can be
-// measured before it prints.
+// measured before it prints. Then the print preview of the same covers, from
+// the menu command to every page drawn, against the print job's time in the
+// same run.
 #include "CheckBox.h"
 #include "CoverCatalogue.h"
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
 #include "PictureLoader.h"
+#include "PrintGroups.h"
+#include "PrintPreview.h"
+#include "SystemPrinter.h"
 #include "RecordingMsgBox.h"
 #include "RetainOriginalPrinter.h"
 #include "frmcovercreator.h"
@@ -23,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -97,6 +103,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kovra-bench-XXXXXX"));
+    // The print filters run as user lp, who must reach the queue's output folder.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                                          | QFileDevice::ExeGroup);
     const QString cupsDir = dir.filePath(QStringLiteral("cups"));
     qputenv("CUPS_SERVER", (cupsDir + QStringLiteral("/cups.sock")).toLocal8Bit());
     qputenv("HOME", (cupsDir + QStringLiteral("/home")).toLocal8Bit());
@@ -145,6 +155,8 @@ int main(int argc, char **argv)
         for (CoverKind k : CoverCatalogue::kinds())
             form->checkFor(k)->setValue(job.kinds.contains(k) ? 1 : 0);
         form->cmdPrint()->setEnabled(true);
+        qint64 printTotal = 0;
+        qint64 previewTotal = 0;
         for (int r = 0; r < runs; ++r) {
             run(QStringLiteral("cupsdisable"), {QStringLiteral("Bench")});
             run(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("Bench")});
@@ -162,7 +174,27 @@ int main(int argc, char **argv)
                         job.name, r + 1, static_cast<long long>(ms), peak / 1024.0, before / 1024.0, spooled / 1e6,
                         double(spooled) / double(job.sourceBytes));
             std::fflush(stdout);
+            printTotal += ms;
+
+            // The preview: the same selection, plan and painter, every page drawn.
+            resetPeak();
+            QElapsedTimer previewTimer;
+            previewTimer.start();
+            SystemPrinter printer;
+            const CoverPrintJob::Selection selection = CoverPrintJob::readSelection(*form);
+            const PrinterCapabilities caps = printer.capabilities();
+            SheetPlan plan = SheetPlanner::plan(PrintGroups::printedOf(selection.ticked), PaperPolicy::Automatic, caps);
+            PrintPreview preview(selection, plan, caps, form.get());
+            preview.view()->updatePreview();
+            const qint64 previewMs = previewTimer.elapsed();
+            previewTotal += previewMs;
+            std::printf("%s, preview run %d: %lld ms for %d pages, peak RSS %.0f MB\n", job.name, r + 1,
+                        static_cast<long long>(previewMs), preview.view()->pageCount(), statusKb("VmHWM:") / 1024.0);
+            std::fflush(stdout);
         }
+        std::printf("%s: preview / print job = %.2f (mean %lld ms against %lld ms)\n", job.name,
+                    double(previewTotal) / double(std::max<qint64>(1, printTotal)),
+                    static_cast<long long>(previewTotal / runs), static_cast<long long>(printTotal / runs));
     }
     run(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("Bench")});
     form.reset();

@@ -25,6 +25,18 @@ public:
         default: box.setIcon(QMessageBox::NoIcon); break;
         }
 
+        if ((flags & 0x7) == MsgBox::PrintAnywayCancel) {
+            QPushButton *anyway = box.addButton(QStringLiteral("Print anyway"), QMessageBox::AcceptRole);
+            QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+            box.setDefaultButton(cancel);
+            box.setEscapeButton(cancel);
+            const int pointer = Screen::MousePointer();
+            Screen::setMousePointer(Screen::Default);
+            box.exec();
+            Screen::setMousePointer(pointer);
+            return box.clickedButton() == anyway ? MsgBox::OK : MsgBox::Cancel;
+        }
+
         struct Choice { QMessageBox::StandardButton button; int result; };
         QList<Choice> choices;
         switch (flags & 0x7) {

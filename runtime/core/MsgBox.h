@@ -15,6 +15,7 @@ enum Flags {
     YesNoCancel = 3,
     YesNo = 4,
     RetryCancel = 5,
+    PrintAnywayCancel = 6, // "Print anyway" answers OK
     Critical = 16,
     Question = 32,
     Exclamation = 48,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PrinterCapabilities.h"
+
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +13,8 @@ class Picture;
 class Printer
 {
 public:
-    enum Paper { Letter = 1, Legal = 5 };
+    // The classic paper numbers (see PaperSizes); A4 where a printer lacks the others.
+    enum Paper { Letter = 1, Legal = 5, A4 = 9 };
     enum Orient { Portrait = 1, Landscape = 2 };
 
     virtual ~Printer() = default;
@@ -21,9 +25,20 @@ public:
     // Position and size in twips from the top-left of the printable area,
     // fractions allowed; the picture is stretched to fill the rectangle.
     virtual bool paintPicture(const Picture &picture, double x, double y, double width, double height) = 0;
+    // The same, drawing the picture into `drawn` and showing only what falls
+    // inside `clip` (a picture fitted or filling its cover). Printers that
+    // cannot clip draw only where nothing is cut.
+    virtual bool paintPictureClipped(const Picture &picture, const QRectF &drawn, const QRectF &clip)
+    {
+        if (drawn != clip)
+            return false;
+        return paintPicture(picture, drawn.x(), drawn.y(), drawn.width(), drawn.height());
+    }
     virtual bool newPage() = 0;
     virtual bool endDoc() = 0;
     virtual QString deviceName() const = 0;
+    // What the printer the next document goes to offers; empty papers when not known.
+    virtual PrinterCapabilities capabilities() const { return {}; }
 };
 
 // The installed printers, by 0-based index.

@@ -1,12 +1,12 @@
 #include "SystemPrinter.h"
 
 #include "CupsDestinations.h"
-#include "JpegScaler.h"
+#include "CupsPrinterInfo.h"
+#include "PaperSizes.h"
 #include "Picture.h"
-#include "Twips.h"
+#include "PictureAtSize.h"
+#include "SheetPainter.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -24,59 +24,9 @@ const auto CupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 constexpr double PointsPerInch = 72.0;
 
-QPageSize pageSizeFor(int paper)
-{
-    return QPageSize(paper == Printer::Legal ? QPageSize::Legal : QPageSize::Letter);
-}
-
 QPageLayout::Orientation orientationFor(int orientation)
 {
     return orientation == Printer::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
-
-// The picture at the given pixel size, decoded from its own bytes where it
-// has them, so that a JPEG is scaled while it is decoded and the full-size
-// bitmap never exists at once with the scaled one.
-QImage decodeAt(const Picture &picture, const QSize &size)
-{
-    const QByteArray bytes = picture.encoded();
-    if (bytes.isEmpty()) {
-        const QImage full = picture.fullImage();
-        if (full.isNull() || full.size() == size)
-            return full;
-        return full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    if (picture.format() == "jpeg" && size != picture.size()) {
-        QImage scaled = decodeJpegScaled(bytes, size);
-        if (!scaled.isNull())
-            return scaled;
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, picture.format());
-    reader.setAutoTransform(false); // as on screen
-    reader.setAllocationLimit(1024);
-    if (size != picture.size())
-        reader.setScaledSize(size);
-    QImage image = reader.read();
-    if (!image.isNull() && image.size() != size)
-        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
-}
-
-// Whether the picture's bytes look decodable at all, before a document is
-// opened for it (a document opened for nothing would still give a sheet).
-bool looksDecodable(const Picture &picture)
-{
-    const QByteArray bytes = picture.encoded();
-    if (bytes.isEmpty())
-        return true; // held as pixels
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, picture.format());
-    return reader.canRead();
 }
 
 } // namespace
@@ -88,7 +38,7 @@ struct SystemPrinter::Document
     std::unique_ptr<QPdfWriter> writer;
     QPainter painter;
     double dpi = 0;
-    QPointF origin; // top-left of the printable area, in device pixels
+    SheetGeometry sheet; // the current page; the painter starts at its paper corner
 
     QPagedPaintDevice *device() const
     {
@@ -125,7 +75,7 @@ bool SystemPrinter::setTrackDefault(bool track)
 
 bool SystemPrinter::setPaperSize(int paper)
 {
-    if (paper != Letter && paper != Legal)
+    if (!PaperSizes::pageSize(paper).isValid())
         return false;
     m_paper = paper;
     return true;
@@ -170,6 +120,15 @@ bool SystemPrinter::openDocument()
         return false;
     }
 
+    const std::optional<CupsDestinations::Destination> chosen = destination(destinations);
+    if (!chosen || !chosen->acceptingJobs)
+        return false;
+    return openOnPrinter(chosen->name);
+}
+
+std::optional<CupsDestinations::Destination>
+SystemPrinter::destination(const QList<CupsDestinations::Destination> &destinations) const
+{
     std::optional<CupsDestinations::Destination> chosen;
     if (m_trackDefault) {
         for (const auto &d : destinations)
@@ -184,9 +143,18 @@ bool SystemPrinter::openDocument()
             if (d.name == m_fixedDevice)
                 chosen = d;
     }
-    if (!chosen || !chosen->acceptingJobs)
-        return false;
-    return openOnPrinter(chosen->name);
+    return chosen;
+}
+
+PrinterCapabilities SystemPrinter::capabilities() const
+{
+    const QList<CupsDestinations::Destination> destinations = CupsDestinations::all();
+    if (destinations.isEmpty())
+        return CupsPrinterInfo::fileCapabilities();
+    const auto chosen = destination(destinations);
+    if (!chosen)
+        return {};
+    return CupsPrinterInfo::read(chosen->name);
 }
 
 bool SystemPrinter::openOnPrinter(const QString &destination)
@@ -204,8 +172,16 @@ bool SystemPrinter::openOnPrinter(const QString &destination)
     // to the printable area itself, since Qt does not turn the driver's
     // margins with a landscape page.
     printer.setFullPage(true);
+    // Colour whatever the queue's default, never scaled by the print system
+    // (a cover is printed at its size or not at all), and on the paper named:
+    // a queue whose jobs default to another paper would otherwise take that.
+    const QString media = PaperSizes::pageSize(m_paper).key();
     printer.printEngine()->setProperty(CupsOptionsProperty,
-                                       QStringList{QStringLiteral("print-color-mode"), QStringLiteral("color")});
+                                       QStringList{QStringLiteral("print-color-mode"), QStringLiteral("color"),
+                                                   QStringLiteral("print-scaling"), QStringLiteral("none"),
+                                                   QStringLiteral("fit-to-page"), QStringLiteral("false"),
+                                                   QStringLiteral("media"), media,
+                                                   QStringLiteral("PageSize"), media});
     doc->dpi = printer.resolution();
     m_doc = std::move(doc);
     if (!applyLayout() || !m_doc->painter.begin(&printer)) {
@@ -238,55 +214,54 @@ bool SystemPrinter::openOnFile(const QString &path)
 
 bool SystemPrinter::applyLayout()
 {
-    const QPageSize size = pageSizeFor(m_paper);
+    const QPageSize size = PaperSizes::pageSize(m_paper);
     const QPageLayout::Orientation orientation = orientationFor(m_orientation);
     if (m_doc->writer) {
-        // A file has no unprintable border.
-        m_doc->origin = QPointF();
+        // The file's page starts at the paper's corner; the covers keep a
+        // typical printer's border, so the file printed later is not cut.
+        m_doc->sheet = SheetGeometry::forPage(size, m_orientation, CupsPrinterInfo::typicalMargins(), m_doc->dpi);
         return m_doc->writer->setPageLayout(QPageLayout(size, orientation, QMarginsF(), QPageLayout::Point));
     }
-    QPrinter &printer = *m_doc->printer;
-    if (!printer.setPageOrientation(QPageLayout::Portrait) || !printer.setPageSize(size))
+    const std::optional<SheetGeometry> sheet = setUpPage(*m_doc->printer, m_paper, m_orientation);
+    if (!sheet)
         return false;
+    m_doc->sheet = *sheet;
+    return true;
+}
+
+std::optional<SheetGeometry> SystemPrinter::setUpPage(QPrinter &printer, int paper, int orientation)
+{
+    const QPageSize size = PaperSizes::pageSize(paper);
+    if (!size.isValid() || !printer.setPageOrientation(QPageLayout::Portrait) || !printer.setPageSize(size))
+        return std::nullopt;
     QPageLayout layout = printer.pageLayout();
     if (layout.pageSize().id() != size.id())
-        return false;
+        return std::nullopt;
     layout.setUnits(QPageLayout::Point);
-    QMarginsF m = layout.minimumMargins();
-    if (orientation == QPageLayout::Landscape) {
-        // The sheet is turned a quarter anticlockwise: the landscape page's left
-        // edge is the sheet's bottom, its top the sheet's left.
-        m = QMarginsF(m.bottom(), m.left(), m.top(), m.right());
-        if (!printer.setPageOrientation(QPageLayout::Landscape))
-            return false;
-    }
-    m_doc->origin = QPointF(m.left() * m_doc->dpi / PointsPerInch, m.top() * m_doc->dpi / PointsPerInch);
-    return true;
+    // Qt does not turn the driver's margins with a landscape page; the sheet
+    // geometry does.
+    const QMarginsF margins = layout.minimumMargins();
+    if (orientation == Landscape && !printer.setPageOrientation(QPageLayout::Landscape))
+        return std::nullopt;
+    return SheetGeometry::forPage(size, orientation, margins, printer.resolution());
 }
 
 bool SystemPrinter::paintPicture(const Picture &picture, double x, double y, double width, double height)
 {
-    if (picture.isNull() || !(width > 0) || !(height > 0) || !std::isfinite(x) || !std::isfinite(y))
+    const QRectF rect(x, y, width, height);
+    return paintPictureClipped(picture, rect, rect);
+}
+
+bool SystemPrinter::paintPictureClipped(const Picture &picture, const QRectF &drawn, const QRectF &clip)
+{
+    if (picture.isNull() || !(drawn.width() > 0) || !(drawn.height() > 0) || !std::isfinite(drawn.x())
+        || !std::isfinite(drawn.y()))
         return false;
-    if (!m_doc && !looksDecodable(picture))
+    if (!m_doc && !pictureLooksDecodable(picture))
         return false;
     if (!openDocument())
         return false;
-    const QRectF target = Twips::rectOnDevice(x, y, width, height, m_doc->dpi).translated(m_doc->origin);
-    // Embedded at its own resolution or the printer's, whichever is lower.
-    const QSize source = picture.size();
-    const QSize embedded(std::clamp(static_cast<int>(std::ceil(target.width() - 1e-6)), 1, source.width()),
-                         std::clamp(static_cast<int>(std::ceil(target.height() - 1e-6)), 1, source.height()));
-    QImage image = decodeAt(picture, embedded);
-    if (image.isNull())
-        return false;
-    QPainter &painter = m_doc->painter;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setRenderHint(QPainter::LosslessImageRendering, picture.format() != "jpeg");
-    painter.drawImage(target, image);
-    painter.restore();
-    return true;
+    return SheetPainter::paintCover(m_doc->painter, m_doc->sheet, SheetCover{picture, drawn, clip});
 }
 
 bool SystemPrinter::newPage()

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "CupsDestinations.h"
 #include "Printer.h"
+#include "SheetPainter.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QPrinter;
 
 // The printer object over Qt's print support and CUPS. A document opens with
 // the first picture drawn and goes to the default destination of that moment
 // (while TrackDefault is on). Each page has its own paper size and
 // orientation; positions are twips from the top-left corner of the printable
-// area, converted with the printer's own resolution. Pictures are decoded from
-// their full-resolution source, at most at the printer's resolution, and
-// embedded once; only JPEG sources may be stored lossy. Jobs ask for colour.
+// area, converted with the printer's own resolution; the sheet painter draws
+// them. Jobs ask for colour and for no scaling by the print system.
 //
 // With no printer at all, the document can go to a PDF file instead: the
 // fallback is asked once per document for the file's path (empty: nothing
@@ -29,9 +33,12 @@ public:
     bool setPaperSize(int paper) override;
     bool setOrientation(int orientation) override;
     bool paintPicture(const Picture &picture, double x, double y, double width, double height) override;
+    bool paintPictureClipped(const Picture &picture, const QRectF &drawn, const QRectF &clip) override;
     bool newPage() override;
     bool endDoc() override;
     QString deviceName() const override;
+    // The destination the next document goes to; with no printer at all, the PDF file's.
+    PrinterCapabilities capabilities() const override;
 
     bool trackDefault() const { return m_trackDefault; }
     int paperSize() const { return m_paper; }
@@ -42,12 +49,18 @@ public:
         m_fallback = std::move(ask);
         m_fileFailed = std::move(failed);
     }
+    // Sets a full-page printer to the paper (a PaperSizes number) and
+    // orientation, and answers where its printable area lies; the preview
+    // lays out its pages with it too.
+    static std::optional<SheetGeometry> setUpPage(QPrinter &printer, int paper, int orientation);
+
     // The resolution used for a PDF file written instead of printing.
     static constexpr double FileResolution = 300.0;
 
 private:
     struct Document;
     bool openDocument();
+    std::optional<CupsDestinations::Destination> destination(const QList<CupsDestinations::Destination> &all) const;
     bool openOnPrinter(const QString &destination);
     bool openOnFile(const QString &path);
     bool applyLayout();

@@ -1,7 +1,7 @@
 #include "PictureEntry.h"
 
 #include "FuzzSupport.h"
-#include "JpegScaler.h"
+#include "PictureCodec.h"
 #include "PictureLoader.h"
 
 #include <QFile>
@@ -40,5 +40,5 @@ QImage decodeFull(const QByteArray &bytes)
 
 QImage decodeScaled(const QByteArray &bytes, const QSize &target)
 {
-    return decodeJpegScaled(bytes, target);
+    return PictureCodec::decodeAt(bytes, PictureCodec::formatOf(bytes), target);
 }

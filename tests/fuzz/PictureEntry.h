@@ -19,5 +19,5 @@ DecodedPicture decodePicture(const QByteArray &bytes, const QSize &screenCover);
 // The full-resolution decode of a picture decodePicture() accepted.
 QImage decodeFull(const QByteArray &bytes);
 
-// The print side's reduced decode of a JPEG: null, or exactly `target`.
+// The print side's decode at device size: null, or exactly `target`.
 QImage decodeScaled(const QByteArray &bytes, const QSize &target);

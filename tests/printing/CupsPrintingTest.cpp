@@ -501,10 +501,12 @@ private slots:
         QCOMPARE(pdf.pages[0].mediaBox.size(), QSizeF(1008, 612)); // Legal, landscape
         QCOMPARE(pdf.pages[0].images.size(), 1);
         const PdfProbe::Image &image = pdf.pages[0].images[0];
-        const Margins whole{0, 0, 1008, 612};
-        const QPointF tl = toJobTwips(image.topLeft(), whole, false, false);
-        const QPointF tr = toJobTwips(image.topRight(), whole, false, false);
-        const QPointF bl = toJobTwips(image.bottomLeft(), whole, false, false);
+        // Placed as on a typical printer's printable area, so the file printed
+        // later at 100 % is not cut: 0.25 in and 0.5 in borders, turned with the page.
+        const Margins typical{36, 18, 972, 594};
+        const QPointF tl = toJobTwips(image.topLeft(), typical, false, false);
+        const QPointF tr = toJobTwips(image.topRight(), typical, false, false);
+        const QPointF bl = toJobTwips(image.bottomLeft(), typical, false, false);
         QVERIFY(qAbs(tl.x()) < Tolerance && qAbs(tl.y()) < Tolerance);
         QVERIFY(qAbs(tr.x() - 15652.8) < Tolerance && qAbs(bl.y() - 6580.8) < Tolerance);
 
@@ -530,7 +532,7 @@ private slots:
         QCOMPARE(inserts.pages[1].mediaBox.size(), QSizeF(612, 792));
         QCOMPARE(inserts.pages[0].images.size(), 2);
         QCOMPARE(inserts.pages[1].images.size(), 1);
-        const Margins letter{0, 0, 612, 792};
+        const Margins letter{18, 36, 594, 756};
         const QPointF second = toJobTwips(inserts.pages[0].images[1].topLeft(), letter, false, false);
         const QPointF back = toJobTwips(inserts.pages[1].images[0].bottomLeft(), letter, false, false);
         QVERIFY(qAbs(second.x()) < Tolerance && qAbs(second.y() - 7563) < Tolerance);
@@ -553,7 +555,7 @@ private slots:
         });
         const qsizetype before = s->boxes.shown.size();
         s->form->cmdPrint()->click();
-        QCOMPARE(s->boxes.shown.size(), before + 2); // the confirmation, then the failure
+        QCOMPARE(s->boxes.shown.size(), before + 1); // straight to the file, then the failure
         const QString failure = s->boxes.shown.last().text;
         QVERIFY2(failure.startsWith(QStringLiteral("The covers could not be saved to /"))
                      && failure.endsWith(QStringLiteral("/no such folder/covers.pdf.")),

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "CoverCatalogue.h"
+#include "FitMode.h"
+#include "PrinterCapabilities.h"
+
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+
+// Which papers the covers go on: "Automatic" keeps the classic Letter and
+// Legal where the printer offers them and otherwise takes a paper it does
+// offer that holds the covers at true size; the other two are fixed.
+enum class PaperPolicy { Automatic = 0, LetterLegal = 1, A4 = 2 };
+
+namespace CoverSizes {
+// A cover's true size in twips.
+QSizeF size(CoverKind kind);
+// The paper it has always printed on: Letter or Legal.
+int classicPaper(CoverKind kind);
+// Where the second insert of a sheet goes, below the first (twips).
+inline constexpr double CdSecondPosition = 7563;
+} // namespace CoverSizes
+
+struct PlannedCover
+{
+    CoverKind kind;
+    QRectF rect; // twips from the top-left of the printable area
+    FitMode fit = FitMode::Stretch;
+};
+
+struct PlannedSheet
+{
+    int paper = 1;       // PaperSizes number
+    int orientation = 1; // 1 portrait, 2 landscape
+    QList<PlannedCover> covers;
+};
+
+// A cover placed on its paper that reaches past what the printer prints.
+struct Overhang
+{
+    CoverKind kind;
+    int paper = 0;
+    double right = 0;  // twips past the printable area's right edge
+    double bottom = 0; // and past its bottom edge
+};
+
+struct SheetPlan
+{
+    QList<PlannedSheet> sheets;   // in the order they print, one document
+    bool orientationFirst = false; // DS has always set its orientation before its paper
+    bool letterAfterwards = false; // after the Legal kinds the printer is put back to Letter
+    QList<CoverKind> fitsNoPaper;  // left out: nothing the printer offers holds them at true size
+    QList<Overhang> overhangs;     // printed only if the user agrees
+    int paperNotOffered = 0;       // a fixed choice the printer does not list
+
+    QList<int> papers() const; // each paper used, once, in sheet order
+};
+
+namespace SheetPlanner {
+
+// Lays out what a job prints of the ticked kinds (see PrintGroups::printedOf)
+// on the printer's papers under the policy. A printer whose papers are not
+// known gets the classic papers, or A4 when that is the choice.
+SheetPlan plan(const QList<CoverKind> &ticked, PaperPolicy policy, const PrinterCapabilities &printer);
+
+// The printable area of a paper in an orientation, in twips; the whole sheet
+// when the printer does not list the paper.
+QSizeF printableSize(int paper, int orientation, const PrinterCapabilities &printer);
+
+// Distances in twips closer than this count as equal: 0.1 mm.
+inline constexpr double Tolerance = 1440.0 / 254.0;
+
+} // namespace SheetPlanner

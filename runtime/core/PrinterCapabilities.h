@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QMarginsF>
+#include <QString>
+
+// What a printer offers, as plain data: the sheets its driver lists with the
+// border it cannot print on each, the sheet its jobs use by default, and
+// whether it is ready. Lengths are points (1/72 in) on the sheet held
+// upright (portrait).
+struct PaperOffer
+{
+    int paper = 0;     // PaperSizes number
+    QMarginsF margins; // the unprintable border, portrait
+};
+
+struct PrinterCapabilities
+{
+    QString name;
+    QList<PaperOffer> papers; // empty: not known, the classic papers are assumed
+    int defaultPaper = 0;     // the job default's paper; 0 when not known
+
+    // A PDF file written because no printer exists: it offers every paper.
+    bool isFile = false;
+
+    bool accepting = true;
+    bool stopped = false;
+    QString stateMessage; // why it is stopped or not accepting, as its print system says
+
+    // Whether anything is known of where the job goes; a printer object
+    // that cannot say gets the job as the covers have always been printed.
+    bool known() const { return isFile || !name.isEmpty(); }
+
+    const PaperOffer *offer(int paper) const
+    {
+        for (const PaperOffer &p : papers)
+            if (p.paper == paper)
+                return &p;
+        return nullptr;
+    }
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Picture.h"
+
+#include <QList>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QRectF>
+
+class QPainter;
+
+// One sheet as a device sees it, with the painter's origin at the paper's
+// top-left corner in the page's orientation (a full-page printer, a PDF, a
+// preview page, an image of the page).
+struct SheetGeometry
+{
+    double dpi = 0;     // device pixels per inch
+    QRectF page;        // the whole page, device pixels
+    QRectF printable;   // what the printer can print on, device pixels
+
+    // `margins` is the printer's unprintable border on the upright sheet, in
+    // points; `orientation` 1 portrait, 2 landscape. A landscape page is the
+    // sheet turned a quarter anticlockwise: its left edge is the sheet's
+    // bottom, its top the sheet's left.
+    static SheetGeometry forPage(const QPageSize &paper, int orientation, const QMarginsF &margins, double dpi);
+};
+
+// A cover to draw, in twips from the top-left of the printable area: the
+// picture is drawn into `drawn` and only what lies inside `clip` shows.
+struct SheetCover
+{
+    Picture picture;
+    QRectF drawn;
+    QRectF clip;
+};
+
+// How a sheet is painted beyond its covers.
+struct SheetPaintOptions
+{
+    bool shadeUnprintable = false; // a preview shows the border the printer cannot print
+};
+
+namespace SheetPainter {
+
+// Where a rectangle given in twips from the printable area's top-left lands
+// on the device: the one place a cover's final position is computed.
+QRectF deviceRect(const SheetGeometry &sheet, const QRectF &twips, const SheetPaintOptions &options = {});
+
+// Draws one cover, the picture decoded at the device's size of it (never
+// above its own resolution). False when it has no picture or cannot be decoded.
+bool paintCover(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover,
+                const SheetPaintOptions &options = {});
+
+// Draws a whole sheet: its covers in order, then what the options ask for.
+// True when every cover was drawn.
+bool paintSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
+                const SheetPaintOptions &options = {});
+
+} // namespace SheetPainter
