@@ -60,9 +60,10 @@ uid_t invokingUser()
     return real;
 }
 
+// Any white space separates words, as libcups reads the file.
 bool isBlankByte(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // The words of an lpoptions line: keyword, destination, then the options

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
@@ -279,8 +280,12 @@ int GetPrivateProfileString(const QString &section, const QString &key, const QS
         if (where.keyLine) {
             const Line &line = *where.keyLine;
             const Parsed p = parse(data, line);
-            value = p.valueStart < 0 ? QString()
-                                     : QString::fromUtf8(data.constData() + p.valueStart, line.contentEnd - p.valueStart);
+            // A value may begin with U+FEFF: decoded as text, not as a file's
+            // byte order mark, so it reads back as it was written.
+            QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+            value = p.valueStart < 0
+                ? QString()
+                : decode(QByteArrayView(data.constData() + p.valueStart, line.contentEnd - p.valueStart));
         }
     }
 

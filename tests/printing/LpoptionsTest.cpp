@@ -75,6 +75,9 @@ private slots:
             << QByteArray("# r\xe9glages\r\nDefault KovraB media=\xff\xfe\r\nDest KovraC a=\x80\r\n");
         QTest::newRow("last line without a line end, blank lines kept")
             << QByteArray("\n\nDest KovraB x=1") << "KovraA" << QByteArray("\n\nDest KovraB x=1\nDefault KovraA\n");
+        QTest::newRow("words apart by any white space, as libcups reads them")
+            << QByteArray("Default\fKovraB\nDest\vKovraC y=2\n") << "KovraA"
+            << QByteArray("Dest\vKovraC y=2\nDefault KovraA\n");
         QTest::newRow("already the default: nothing changes")
             << QByteArray("Default KovraA\r\n# mine\n") << "KovraA" << QByteArray("Default KovraA\r\n# mine\n");
     }

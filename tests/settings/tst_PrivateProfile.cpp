@@ -156,6 +156,14 @@ private slots:
         QCOMPARE(tiny, QStringLiteral("/a") + QChar(0));
     }
 
+    void a_value_led_by_a_byte_order_mark_reads_back_whole()
+    {
+        // U+FEFF at the start of a value is text, not the file's byte order mark.
+        const QString value = QChar(0xFEFF) + QStringLiteral("[x");
+        QVERIFY(Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Dir"), value, file()));
+        QCOMPARE(valueOf(file(), QStringLiteral("Dir")), value);
+    }
+
     void garbage_and_huge_lines_around_the_section_do_not_hide_it()
     {
         QByteArray garbage(4 * 1024 * 1024, '\0');
