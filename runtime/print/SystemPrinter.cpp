@@ -107,6 +107,13 @@ bool SystemPrinter::openDocument()
         return false;
     m_refused = true; // until it opens
 
+    if (!m_outputFile.isEmpty()) {
+        if (openOnFile(m_outputFile))
+            return true;
+        if (m_fileFailed)
+            m_fileFailed(m_outputFile);
+        return false;
+    }
     const QList<CupsDestinations::Destination> destinations = CupsDestinations::all();
     if (destinations.isEmpty()) {
         const QString path = m_fallback ? m_fallback() : QString();
@@ -148,6 +155,8 @@ SystemPrinter::destination(const QList<CupsDestinations::Destination> &destinati
 
 PrinterCapabilities SystemPrinter::capabilities() const
 {
+    if (!m_outputFile.isEmpty())
+        return CupsPrinterInfo::fileCapabilities();
     const QList<CupsDestinations::Destination> destinations = CupsDestinations::all();
     if (destinations.isEmpty())
         return CupsPrinterInfo::fileCapabilities();
