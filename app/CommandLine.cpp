@@ -63,10 +63,11 @@ CommandLine::CommandLine()
     QCommandLineParser &p = m_parser;
     p.setApplicationDescription(
         QStringLiteral("Prints covers for disc and game cases at their true size.\n"
-                       "Without options it opens its window.\n"
-                       "kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4] COVERS\n"
-                       "prints without the window; COVERS are any of --front, --inside and --back, "
-                       "or one of --dvd, --mini, --psp, --ds and --slim."));
+                       "Without options it opens its window; --print prints without one:\n"
+                       "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4] COVERS\n"
+                       "COVERS are any of --front, --inside and --back, or one of --dvd, --mini,\n"
+                       "--psp, --ds and --slim, each with its picture file. Exit status: 0 when\n"
+                       "the covers were printed or written, 1 when nothing was, 2 for a wrong command."));
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     p.addOption(m_help);
     p.addOption(m_version);

@@ -11,9 +11,9 @@
 // `kovra2 --print`: the covers named on the command line, planned, painted
 // and sent as the window's print job does, but with nobody to ask. Whatever
 // the window would ask about (a cover cut by the printer's border, a paper
-// the printer lacks) is an error here, and nothing is printed; a job is sent
-// whole or not at all. The user's default printer and the settings file are
-// never touched.
+// the printer lacks) is an error here, and nothing is printed. Everything
+// that can be checked is checked before a document is opened. The user's
+// default printer and the settings file are never touched.
 namespace CommandLinePrint {
 
 struct Request

@@ -333,6 +333,66 @@ private slots:
         QCOMPARE(PdfProbe::read(m_cups->output(QStringLiteral("KovraB"))).pages.size(), 1);
     }
 
+    // What the window asks the user about is refused here, with the reason.
+    void a_printer_with_only_a4_paper_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message"); // a trailing "*" matches any end
+
+        QTest::newRow("auto takes the paper it has") << QStringList{"--front", "{front}"} << 0
+                                                     << "1 sheet of A4 paper sent to KovraC.";
+        QTest::newRow("letter asked for")
+            << QStringList{"--paper", "letter", "--front", "{front}"} << 1
+            << "KovraC does not offer Letter paper, so the covers would not print at their true size; try --paper auto.";
+        QTest::newRow("a cover wider than it prints")
+            << QStringList{"--paper", "a4", "--ds", "{ds}"} << 1
+            << "the DS cover is larger than what KovraC prints on A4 paper: * at its right edge would be cut off.";
+    }
+
+    void a_printer_with_only_a4_paper()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+
+        // The generic driver without Letter, Legal and borderless sheets, A4 its default.
+        const QString queue = QStringLiteral("KovraC");
+        QFile generic(QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"));
+        QVERIFY(generic.open(QIODevice::ReadOnly));
+        QByteArray ppd;
+        for (QByteArray line : generic.readAll().split('\n')) {
+            if (line.contains("Letter") && line.startsWith("*Default"))
+                line.replace("Letter", "A4");
+            else if (line.contains("Letter") || line.contains("Legal") || line.contains("Fullbleed"))
+                continue;
+            ppd += line + '\n';
+        }
+        QFile a4(m_dir.filePath(QStringLiteral("a4.ppd")));
+        QVERIFY(a4.open(QIODevice::WriteOnly));
+        a4.write(ppd);
+        a4.close();
+        int exitCode = -1;
+        CupsServer::run(QStringLiteral("lpadmin"), {"-p", queue, "-E", "-v", "file://" + m_cups->output(queue), "-P",
+                                                    a4.fileName()},
+                        &exitCode);
+        QCOMPARE(exitCode, 0);
+        QFile::remove(m_cups->output(queue));
+
+        const Result r = inProcess(expand(QStringList{"--print", "--printer", queue} + arguments));
+        const QString line = r.status == 0 ? r.out : r.err;
+        const QStringList parts = message.split(QLatin1Char('*'));
+        QVERIFY2(line.startsWith(parts.first()) && line.endsWith(parts.last()), qPrintable(line));
+        QCOMPARE(r.status, status);
+        QVERIFY(m_cups->waitForJobs());
+        QCOMPARE(QFileInfo::exists(m_cups->output(queue)), status == 0);
+        if (status == 0) {
+            const PdfProbe pdf = PdfProbe::read(m_cups->output(queue));
+            QCOMPARE(pdf.pages.size(), 1);
+            QCOMPARE(pdf.pages[0].mediaBox.size().toSize(), QSize(595, 842));
+        }
+    }
+
     void a_pdf_is_measured_data()
     {
         QTest::addColumn<QStringList>("covers");
