@@ -3,7 +3,10 @@
 // private CUPS server with file-backed PDF queues; what comes out is measured.
 #include "CommandLine.h"
 #include "CommandLinePrint.h"
+#include "CoverPrintJob.h"
 #include "CupsServer.h"
+#include "PictureLoader.h"
+#include "SystemPrinter.h"
 #include "PdfProbe.h"
 
 #include <QDir>
@@ -391,6 +394,50 @@ private slots:
             QCOMPARE(pdf.pages.size(), 1);
             QCOMPARE(pdf.pages[0].mediaBox.size().toSize(), QSize(595, 842));
         }
+    }
+
+    // A picture that fails half-way through the document (its bytes gone bad
+    // after loading) leaves no file, and an older file of that name as it was.
+    void a_file_is_written_whole_or_not_at_all()
+    {
+        const QString pdf = m_dir.filePath(QStringLiteral("older.pdf"));
+        QFile older(pdf);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("an older file");
+        older.close();
+
+        CoverPrintJob::Selection selection;
+        selection.ticked = {CoverKind::Front, CoverKind::Inside, CoverKind::Back};
+        selection.pictures.insert(CoverKind::Front, LoadPicture(m_files.value(QStringLiteral("front"))));
+        QImage screen(8, 8, QImage::Format_RGB32);
+        screen.fill(Qt::red);
+        selection.pictures.insert(CoverKind::Inside,
+                                  Picture::fromEncoded(QByteArray(2000, 'x'), "jpeg", QSize(500, 500), screen));
+        selection.pictures.insert(CoverKind::Back, LoadPicture(m_files.value(QStringLiteral("back"))));
+        const SheetPlan plan = SheetPlanner::plan(selection.ticked, PaperPolicy::Automatic,
+                                                  PrinterCapabilities{});
+        QCOMPARE(plan.sheets.size(), 2);
+        {
+            SystemPrinter printer;
+            printer.setOutputFile(pdf);
+            QVERIFY(!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop));
+        }
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("an older file"));
+        older.close();
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("older.pdf*")}, QDir::Files),
+                 QStringList{QStringLiteral("older.pdf")});
+
+        // The window's job goes on past the failed cover and ends the document.
+        {
+            SystemPrinter printer;
+            printer.setOutputFile(pdf);
+            QVERIFY(!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::GoOn));
+        }
+        const PdfProbe written = PdfProbe::read(pdf);
+        QCOMPARE(written.pages.size(), 2);
+        QCOMPARE(written.pages[0].images.size(), 1);
+        QCOMPARE(written.pages[1].images.size(), 1);
     }
 
     void a_pdf_is_measured_data()
