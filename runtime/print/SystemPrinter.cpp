@@ -45,11 +45,15 @@ struct SystemPrinter::Document
         return printer ? static_cast<QPagedPaintDevice *>(printer.get()) : writer.get();
     }
 
-    // Ends the document without handing anything over.
+    // Ends the document without handing anything over. Qt cannot abort a
+    // CUPS document: abort() does nothing, and ending the painter sends what
+    // was drawn. So the job goes with a copy count the server refuses, and
+    // no job is made of the half-drawn document.
     void abandon()
     {
-        if (printer)
-            printer->abort();
+        if (printer && !printer->abort())
+            printer->printEngine()->setProperty(CupsOptionsProperty,
+                                                QStringList{QStringLiteral("copies"), QStringLiteral("0")});
         if (painter.isActive())
             painter.end();
     }

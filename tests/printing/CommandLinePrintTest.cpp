@@ -397,7 +397,8 @@ private slots:
     }
 
     // A picture that fails half-way through the document (its bytes gone bad
-    // after loading) leaves no file, and an older file of that name as it was.
+    // after loading) leaves no file, an older file of that name as it was,
+    // and no job on a printer.
     void a_file_is_written_whole_or_not_at_all()
     {
         const QString pdf = m_dir.filePath(QStringLiteral("older.pdf"));
@@ -427,6 +428,22 @@ private slots:
         older.close();
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("older.pdf*")}, QDir::Files),
                  QStringList{QStringLiteral("older.pdf")});
+
+        // Nor does a printer get the sheet drawn before the failure.
+        m_cups->clearOutputs();
+        const auto jobsOnB = [] {
+            return CupsServer::run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"),
+                                                              QStringLiteral("-o"), QStringLiteral("KovraB")});
+        };
+        const QString before = jobsOnB();
+        {
+            SystemPrinter printer;
+            printer.setDestination(QStringLiteral("KovraB"));
+            QVERIFY(!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop));
+        }
+        QVERIFY(m_cups->waitForJobs());
+        QCOMPARE(jobsOnB(), before);
+        QVERIFY(!QFileInfo::exists(m_cups->output(QStringLiteral("KovraB"))));
 
         // The window's job goes on past the failed cover and ends the document.
         {
