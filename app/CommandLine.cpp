@@ -133,6 +133,15 @@ bool CommandLine::readPrint(Parsed &result) const
             result.error = QStringLiteral("'--%1' is given more than once.").arg(option.names().constFirst());
             return false;
         }
+    // An empty name (a script's unset variable) must not quietly mean "the default".
+    for (const QCommandLineOption &option : {m_printer, m_pdf})
+        if (p.isSet(option) && p.value(option).isEmpty()) {
+            result.error = QStringLiteral("'--%1' needs a %2.")
+                               .arg(option.names().constFirst(),
+                                    option.valueName() == QLatin1String("NAME") ? QStringLiteral("printer name")
+                                                                                : QStringLiteral("file name"));
+            return false;
+        }
     CommandLinePrint::Request &request = result.print;
     request.printer = p.value(m_printer);
     request.pdf = p.value(m_pdf);

@@ -251,6 +251,10 @@ private slots:
         QTest::newRow("a printer and a file") << QStringList{"--print", "--printer", "KovraB", "--pdf", "{dir}/x.pdf",
                                                              "--front", "{front}"}
                                               << 2 << "--printer and --pdf cannot be used together." << "";
+        QTest::newRow("an empty file name") << QStringList{"--print", "--pdf", "", "--front", "{front}"} << 2
+                                            << "'--pdf' needs a file name." << "";
+        QTest::newRow("an empty printer name") << QStringList{"--print", "--printer=", "--front", "{front}"} << 2
+                                               << "'--printer' needs a printer name." << "";
         QTest::newRow("a cover without its file") << QStringList{"--print", "--slim="} << 2
                                                   << "--slim needs a picture file." << "";
 
