@@ -176,7 +176,8 @@ Outcome run(const Request &request)
 
     const PrinterCapabilities caps = printer.capabilities();
     if (!caps.known())
-        return failed(Failed, QStringLiteral("%1 cannot be reached.").arg(where.isEmpty() ? QStringLiteral("the default printer") : where));
+        return failed(Failed, QStringLiteral("%1 cannot be reached.")
+                                  .arg(where.isEmpty() ? QStringLiteral("the default printer") : where));
     if (!caps.isFile)
         where = caps.name;
     SheetPlan plan = SheetPlanner::plan(selection.ticked, request.paper, caps);
