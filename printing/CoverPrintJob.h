@@ -39,6 +39,15 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
 // The covers of one planned sheet with their pictures, as the painter draws them.
 QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selection);
 
+// What a replay does when a step fails: the window's job goes on with the
+// next one; a job nobody watches stops there and leaves the document
+// unended, so that nothing half made is saved.
+enum class OnFailure { GoOn, Stop };
+
+// Replays a plan on the printer, sheet by sheet, and ends the document.
+// True when every step worked.
+bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer, OnFailure onFailure);
+
 // The CD-case inserts that share pages: 5 Front + 10 Inside + 20 Back.
 int CdSelectionCode(bool front, bool inside, bool back);
 

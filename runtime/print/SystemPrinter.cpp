@@ -45,11 +45,15 @@ struct SystemPrinter::Document
         return printer ? static_cast<QPagedPaintDevice *>(printer.get()) : writer.get();
     }
 
-    // Ends the document without handing anything over.
+    // Ends the document without handing anything over. Qt cannot abort a
+    // CUPS document: abort() does nothing, and ending the painter sends what
+    // was drawn. So the job goes with a copy count the server refuses, and
+    // no job is made of the half-drawn document.
     void abandon()
     {
-        if (printer)
-            printer->abort();
+        if (printer && !printer->abort())
+            printer->printEngine()->setProperty(CupsOptionsProperty,
+                                                QStringList{QStringLiteral("copies"), QStringLiteral("0")});
         if (painter.isActive())
             painter.end();
     }
@@ -107,6 +111,13 @@ bool SystemPrinter::openDocument()
         return false;
     m_refused = true; // until it opens
 
+    if (!m_outputFile.isEmpty()) {
+        if (openOnFile(m_outputFile))
+            return true;
+        if (m_fileFailed)
+            m_fileFailed(m_outputFile);
+        return false;
+    }
     const QList<CupsDestinations::Destination> destinations = CupsDestinations::all();
     if (destinations.isEmpty()) {
         const QString path = m_fallback ? m_fallback() : QString();
@@ -148,6 +159,8 @@ SystemPrinter::destination(const QList<CupsDestinations::Destination> &destinati
 
 PrinterCapabilities SystemPrinter::capabilities() const
 {
+    if (!m_outputFile.isEmpty())
+        return CupsPrinterInfo::fileCapabilities();
     const QList<CupsDestinations::Destination> destinations = CupsDestinations::all();
     if (destinations.isEmpty())
         return CupsPrinterInfo::fileCapabilities();

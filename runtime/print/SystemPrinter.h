@@ -53,6 +53,15 @@ public:
     // orientation, and answers where its printable area lies; the preview
     // lays out its pages with it too.
     static std::optional<SheetGeometry> setUpPage(QPrinter &printer, int paper, int orientation);
+    // Every document goes to this destination, whatever the default is
+    // (a printer the user named); the default itself is left alone.
+    void setDestination(const QString &name)
+    {
+        m_trackDefault = false;
+        m_fixedDevice = name;
+    }
+    // Every document goes into this PDF file, printers or not.
+    void setOutputFile(const QString &path) { m_outputFile = path; }
 
     // The resolution used for a PDF file written instead of printing.
     static constexpr double FileResolution = 300.0;
@@ -69,6 +78,7 @@ private:
     FallbackFile m_fallback;
     FileFailed m_fileFailed;
     QString m_fixedDevice;
+    QString m_outputFile;
     int m_paper = Letter;
     int m_orientation = Portrait;
     bool m_trackDefault = true;
