@@ -4,6 +4,7 @@
 #include "ImageControl.h"
 #include "MsgBox.h"
 #include "PaperSizes.h"
+#include "PrintAlignment.h"
 #include "PrintGroups.h"
 #include "Printer.h"
 #include "frmcovercreator.h"
@@ -200,10 +201,15 @@ void cmdPrint_Click(frmcovercreator &form, Printer &printer, PaperPolicy policy)
     }
     if (!planWithUser(&form, selection, caps, policy, plan))
         return;
+    const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
     // Without any printer the covers go to a file: there is no printer to check.
-    if (!caps.isFile
-        && MsgBox::show(&form, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
+    QString confirmation = confirmationText(selection, plan);
+    const QString lost = PrintAlignment::lostLine(plan, caps, alignment.adjustment);
+    if (!lost.isEmpty())
+        confirmation += QLatin1Char('\n') + lost;
+    if (!caps.isFile && MsgBox::show(&form, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
         return;
+    printer.setAdjustment(alignment.adjustment);
 
     // Each step may fail; the job goes on with the next one regardless.
     bool first = true;
@@ -237,6 +243,9 @@ void cmdPrint_Click(frmcovercreator &form, Printer &printer, PaperPolicy policy)
             else
                 printer.paintPictureClipped(cover.picture, cover.drawn, cover.clip);
         }
+        const QList<QLineF> marks = PrintAlignment::marksFor(sheet, caps, alignment);
+        if (!marks.isEmpty())
+            printer.paintMarks(marks);
     }
     printer.endDoc();
     if (plan.letterAfterwards)

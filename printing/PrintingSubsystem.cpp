@@ -8,6 +8,7 @@
 #include "MainWindowHooks.h"
 #include "MsgBox.h"
 #include "OsVersion.h"
+#include "PrinterAlignmentDialog.h"
 #include "RetainOriginalPrinter.h"
 #include "SystemPrinter.h"
 #include "SystemPrinters.h"
@@ -60,6 +61,9 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
             platform->chooser = new Form1(*platform->printers, *platform->profile, *platform->version,
                                           *platform->spooler, &form);
         platform->chooser->showChooser();
+    };
+    hooks.addPrintMenuItems = [platform](frmcovercreator &form, QMenu *fileMenu) {
+        PrinterAlignmentMenu::addItems(form, fileMenu, *platform->printer);
     };
     hooks.captureStartupPrinter = [platform](frmcovercreator &) {
         RetainOriginalPrinter::CaptureStartupPrinter(*platform->profile, *platform->printers);
