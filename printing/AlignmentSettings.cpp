@@ -20,7 +20,7 @@ bool plain(char c)
 
 QString read(const QString &key)
 {
-    QString buffer;
+    QString buffer(BufferSize, QLatin1Char(' '));
     const int n = Profile::GetPrivateProfileString(Section, key, QString(), buffer, BufferSize, SettingsLocation::readPath());
     return buffer.left(n);
 }
@@ -41,7 +41,8 @@ QString key(const QString &printer, const char *what)
     return AlignmentSettings::encodeName(printer) + QLatin1Char('.') + QLatin1String(what);
 }
 
-double roundTo(double v, double unit) { return std::round(v / unit) * unit; }
+// By whole steps, dividing last, so 7.1 comes back as the 7.1 a user typed.
+double roundTo(double v, double perUnit) { return std::round(v * perUnit) / perUnit; }
 
 } // namespace
 
@@ -83,10 +84,10 @@ QString AlignmentSettings::decodeName(const QString &encoded)
 PrinterAdjustment AlignmentSettings::settled(const PrinterAdjustment &a)
 {
     PrinterAdjustment s;
-    s.rightMm = std::clamp(roundTo(a.rightMm, 0.1), -OffsetLimitMm, OffsetLimitMm);
-    s.downMm = std::clamp(roundTo(a.downMm, 0.1), -OffsetLimitMm, OffsetLimitMm);
-    s.scaleXPercent = std::clamp(roundTo(a.scaleXPercent, 0.01), ScaleMinPercent, ScaleMaxPercent);
-    s.scaleYPercent = std::clamp(roundTo(a.scaleYPercent, 0.01), ScaleMinPercent, ScaleMaxPercent);
+    s.rightMm = std::clamp(roundTo(a.rightMm, 10), -OffsetLimitMm, OffsetLimitMm);
+    s.downMm = std::clamp(roundTo(a.downMm, 10), -OffsetLimitMm, OffsetLimitMm);
+    s.scaleXPercent = std::clamp(roundTo(a.scaleXPercent, 100), ScaleMinPercent, ScaleMaxPercent);
+    s.scaleYPercent = std::clamp(roundTo(a.scaleYPercent, 100), ScaleMinPercent, ScaleMaxPercent);
     // No "-0" in the file or in a comparison with the default.
     for (double *v : {&s.rightMm, &s.downMm})
         if (*v == 0)
