@@ -10,6 +10,7 @@
 #include "RecordingMsgBox.h"
 #include "RecordingPrinter.h"
 #include "SettingsLocation.h"
+#include "SheetPainter.h"
 #include "SheetPlan.h"
 #include "frmcovercreator.h"
 
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -308,6 +310,52 @@ private slots:
         const PrinterCapabilities caps = genericPrinter();
         const SheetPlan plan = SheetPlanner::plan(ticked, PaperPolicy::Automatic, caps);
         QCOMPARE(PrintAlignment::lostLine(plan, caps, adjustment), line);
+    }
+
+    void a_painted_sheet_shows_covers_and_marks_where_the_alignment_puts_them()
+    {
+        // What the preview draws: the same painter with the same options, at
+        // 254 dpi so that a millimetre is 10 pixels.
+        const SheetGeometry sheet = SheetGeometry::forPage(QPageSize(QPageSize::Letter), 1, QMarginsF(18, 36, 18, 36), 254);
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        PlannedSheet planned;
+        planned.covers = {{CoverKind::Front, QRectF(0, 0, 1440, 1440)}}; // one inch
+        PrintAlignment::Choice choice{{-2.0, 3.0, 100.5, 99.5}, true};
+        PrinterCapabilities caps = genericPrinter();
+        SheetPaintOptions options = PrintAlignment::optionsFor(planned, caps, choice);
+        options.shadeUnprintable = true;
+        QVERIFY(!options.marks.isEmpty());
+
+        QImage page(sheet.page.size().toSize(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            QVERIFY(SheetPainter::paintSheet(painter, sheet, {{Picture::fromImage(red), planned.covers[0].rect,
+                                                               planned.covers[0].rect}}, options));
+        }
+        const QPointF origin = sheet.printable.topLeft(); // 63.5, 127 px
+        const double left = origin.x() - 20, top = origin.y() + 30;
+        const double right = left + 254 * 1.005, bottom = top + 254 * 0.995;
+        const auto at = [&](double x, double y) { return page.pixelColor(int(std::floor(x)), int(std::floor(y))); };
+        const QColor pureRed(Qt::red);
+        // Inside the printable area the cover shows as it is, at its place and size.
+        QCOMPARE(at(origin.x() + 3, top + 3), pureRed);
+        QCOMPARE(at(right - 3, bottom - 3), pureRed);
+        QCOMPARE(at(right + 3, top + 30), QColor(Qt::white));
+        QCOMPARE(at(origin.x() + 10, bottom + 3), QColor(Qt::white));
+        QCOMPARE(at(origin.x() + 10, top - 3), QColor(Qt::white));
+        // What the offset pushed into the border shows shaded, not as printed.
+        const QColor pushed = at(left + 3, top + 30);
+        QVERIFY2(pushed != pureRed && pushed.red() > pushed.green() + 50, qPrintable(pushed.name()));
+        // The top-right corner mark, 1 mm out from the cover and scaled with it.
+        const double markMiddle = origin.x() + (1440 + 3.5 * TwipsPerMm) * 1.005 / 1440 * 254 - 20;
+        // A 0.25 pt line is 0.88 pixels here: its ink across the column, in pixels.
+        double ink = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            ink += (255 - at(markMiddle, top + dy).lightness()) / 255.0;
+        QVERIFY2(ink > 0.7 && ink < 1.1, qPrintable(QString::number(ink)));
+        QCOMPARE(at(markMiddle, top + 4), QColor(Qt::white));
     }
 
     void the_dialog_offers_the_offsets_first_with_their_directions_in_words()
