@@ -180,7 +180,8 @@ void addItems(frmcovercreator &form, QMenu *fileMenu, Printer &printer)
         const QAction *a = actions[i];
         if (a->objectName() == QLatin1String("A"))
             after = i;
-        else if (after >= 0 && i == after + 1 && a->menu() && a->text().remove(QLatin1Char('&')) == QLatin1String("Paper"))
+        else if (after >= 0 && i == after + 1 && a->menu()
+                 && (a->objectName() == QLatin1String("Paper") || a->text().remove(QLatin1Char('&')) == QLatin1String("Paper")))
             after = i;
     }
     QAction *before = after >= 0 && after + 1 < actions.size() ? actions[after + 1] : nullptr;
