@@ -14,6 +14,7 @@
 #include "SheetPlan.h"
 #include "frmcovercreator.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -374,9 +375,12 @@ private slots:
         };
         for (int i = 0; i < 4; ++i) {
             QDoubleSpinBox *box = boxes[i];
-            QCOMPARE(box->accessibleName(), QString::fromLatin1(want[i].name));
+            // What a screen reader hears for the box.
+            QAccessibleInterface *spoken = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(spoken);
+            QCOMPARE(spoken->text(QAccessible::Name), QString::fromLatin1(want[i].name));
             // The visible caption says the same.
-            auto *label = qobject_cast<QLabel *>(static_cast<QWidget *>(nullptr));
+            QLabel *label = nullptr;
             for (QLabel *l : dialog.findChildren<QLabel *>())
                 if (l->buddy() == box)
                     label = l;
@@ -393,6 +397,7 @@ private slots:
         auto *print = dialog.findChild<QPushButton *>(QStringLiteral("cmdPrintAlignmentPage"));
         QVERIFY(print);
         QCOMPARE(print->text().remove(QLatin1Char('&')), QStringLiteral("Print Alignment Page"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(print)->text(QAccessible::Name), QStringLiteral("Print Alignment Page"));
 
         boxes[0]->setValue(-3.4);
         boxes[3]->setValue(102.37);
