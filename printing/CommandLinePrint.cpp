@@ -1,5 +1,7 @@
 #include "CommandLinePrint.h"
 
+#include "PrintAlignment.h"
+
 #include "CoverPrintJob.h"
 #include "CupsDestinations.h"
 #include "PaperSizes.h"
@@ -186,6 +188,8 @@ Outcome run(const Request &request)
     if (plan.sheets.isEmpty())
         return failed(Failed, QStringLiteral("nothing to print."));
 
+    // The printer's own alignment, as the window prints on it (read, never written).
+    printer.setAdjustment(PrintAlignment::storedFor(caps).adjustment);
     if (!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop))
         return failed(Failed, caps.isFile ? QStringLiteral("the covers could not be written to %1.").arg(where)
                                           : QStringLiteral("%1 did not take the covers.").arg(where));

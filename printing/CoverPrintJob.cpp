@@ -4,6 +4,7 @@
 #include "ImageControl.h"
 #include "MsgBox.h"
 #include "PaperSizes.h"
+#include "PrintAlignment.h"
 #include "PrintGroups.h"
 #include "Printer.h"
 #include "frmcovercreator.h"
@@ -200,16 +201,23 @@ void cmdPrint_Click(frmcovercreator &form, Printer &printer, PaperPolicy policy)
     }
     if (!planWithUser(&form, selection, caps, policy, plan))
         return;
+    const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
     // Without any printer the covers go to a file: there is no printer to check.
-    if (!caps.isFile
-        && MsgBox::show(&form, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
+    QString confirmation = confirmationText(selection, plan);
+    const QString lost = PrintAlignment::lostLine(plan, caps, alignment.adjustment);
+    if (!lost.isEmpty())
+        confirmation += QLatin1Char('\n') + lost;
+    if (!caps.isFile && MsgBox::show(&form, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
         return;
+    printer.setAdjustment(alignment.adjustment);
 
     // Each step may fail; the job goes on with the next one regardless.
-    replay(plan, selection, printer, OnFailure::GoOn);
+    replay(plan, selection, printer, OnFailure::GoOn,
+           [&](const PlannedSheet &sheet) { return PrintAlignment::marksFor(sheet, caps, alignment); });
 }
 
-bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer, OnFailure onFailure)
+bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer, OnFailure onFailure,
+            const SheetMarks &marks)
 {
     bool all = true;
     // False when the replay must stop here.
@@ -249,6 +257,10 @@ bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer,
                                    : printer.paintPictureClipped(cover.picture, cover.drawn, cover.clip);
             if (!step(drawn))
                 return false;
+        }
+        if (marks) {
+            if (const QList<QLineF> lines = marks(sheet); !lines.isEmpty())
+                printer.paintMarks(lines);
         }
     }
     if (!step(printer.endDoc()))

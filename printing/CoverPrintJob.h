@@ -3,6 +3,9 @@
 #include "CoverCatalogue.h"
 #include "Picture.h"
 #include "SheetPainter.h"
+
+#include <QLineF>
+#include <functional>
 #include "SheetPlan.h"
 
 #include <QList>
@@ -44,9 +47,14 @@ QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selectio
 // unended, so that nothing half made is saved.
 enum class OnFailure { GoOn, Stop };
 
+// The cut and fold marks of a sheet, in twips from the printable area's
+// top-left; none when the user did not ask for them.
+using SheetMarks = std::function<QList<QLineF>(const PlannedSheet &sheet)>;
+
 // Replays a plan on the printer, sheet by sheet, and ends the document.
 // True when every step worked.
-bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer, OnFailure onFailure);
+bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer, OnFailure onFailure,
+            const SheetMarks &marks = {});
 
 // The CD-case inserts that share pages: 5 Front + 10 Inside + 20 Back.
 int CdSelectionCode(bool front, bool inside, bool back);

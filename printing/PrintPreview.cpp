@@ -1,5 +1,7 @@
 #include "PrintPreview.h"
 
+#include "PrintAlignment.h"
+
 #include "CupsPrinterInfo.h"
 #include "MsgBox.h"
 #include "PaperSizes.h"
@@ -99,9 +101,17 @@ void PrintPreview::paintSheets(QPrinter *printer)
             printer->newPage();
         }
         painter.fillRect(geometry.page, Qt::white);
-        SheetPainter::paintSheet(painter, geometry, CoverPrintJob::coversFor(sheet, m_selection),
-                                 SheetPaintOptions{true});
+        SheetPainter::paintSheet(painter, geometry, CoverPrintJob::coversFor(sheet, m_selection), optionsFor(sheet));
     }
+}
+
+// As the job will print it on this printer: its alignment and the cut
+// marks, with what will not print shaded.
+SheetPaintOptions PrintPreview::optionsFor(const PlannedSheet &sheet) const
+{
+    SheetPaintOptions options = PrintAlignment::optionsFor(sheet, m_printer, PrintAlignment::storedFor(m_printer));
+    options.shadeUnprintable = true;
+    return options;
 }
 
 QImage PrintPreview::sheetImage(int index, double dpi) const
@@ -118,7 +128,7 @@ QImage PrintPreview::sheetImage(int index, double dpi) const
     QImage image(g.page.size().toSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    SheetPainter::paintSheet(painter, g, CoverPrintJob::coversFor(sheet, m_selection), SheetPaintOptions{true});
+    SheetPainter::paintSheet(painter, g, CoverPrintJob::coversFor(sheet, m_selection), optionsFor(sheet));
     return image;
 }
 

@@ -35,6 +35,8 @@ private:
     void paintSheets(QPrinter *printer);
     SheetGeometry geometryFor(const PlannedSheet &sheet) const;
 
+    SheetPaintOptions optionsFor(const PlannedSheet &sheet) const;
+
     CoverPrintJob::Selection m_selection;
     SheetPlan m_plan;
     PrinterCapabilities m_printer;

@@ -13,6 +13,7 @@
 #include "PrintMenu.h"
 #include "PrintPreview.h"
 #include "PrintSettings.h"
+#include "PrinterAlignmentDialog.h"
 #include "RetainOriginalPrinter.h"
 #include "SystemPrinter.h"
 #include "SystemPrinters.h"
@@ -75,6 +76,7 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
             PrintPreview::open(f, *platform->printer, platform->settings().paper());
         };
         PrintMenu::addItems(form, fileMenu, commands);
+        PrinterAlignmentMenu::addItems(form, fileMenu, *platform->printer);
     };
     hooks.showPrinterChooser = [platform](frmcovercreator &form) {
         if (!platform->chooser)

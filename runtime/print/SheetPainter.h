@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Picture.h"
+#include "PrinterAdjustment.h"
 
+#include <QLineF>
 #include <QList>
 #include <QMarginsF>
 #include <QPageSize>
@@ -38,6 +40,13 @@ struct SheetCover
 struct SheetPaintOptions
 {
     bool shadeUnprintable = false; // a preview shows the border the printer cannot print
+    // The printer's alignment: every cover and mark is scaled about the
+    // printable area's top-left, then moved. The default leaves them in place.
+    PrinterAdjustment adjustment;
+    // Cut and fold marks, in twips from the printable area's top-left,
+    // drawn in black after the covers and moved with them.
+    QList<QLineF> marks;
+    static constexpr double MarkWidthPoints = 0.25;
 };
 
 namespace SheetPainter {
@@ -46,12 +55,18 @@ namespace SheetPainter {
 // on the device: the one place a cover's final position is computed.
 QRectF deviceRect(const SheetGeometry &sheet, const QRectF &twips, const SheetPaintOptions &options = {});
 
+// Where a point given in twips from the printable area's top-left lands.
+QPointF devicePoint(const SheetGeometry &sheet, QPointF twips, const SheetPaintOptions &options = {});
+
+// Draws the options' marks as thin black lines; false when there are none.
+bool paintMarks(QPainter &painter, const SheetGeometry &sheet, const SheetPaintOptions &options);
+
 // Draws one cover, the picture decoded at the device's size of it (never
 // above its own resolution). False when it has no picture or cannot be decoded.
 bool paintCover(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover,
                 const SheetPaintOptions &options = {});
 
-// Draws a whole sheet: its covers in order, then what the options ask for.
+// Draws a whole sheet: its covers in order, then its marks, then the shading.
 // True when every cover was drawn.
 bool paintSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
                 const SheetPaintOptions &options = {});

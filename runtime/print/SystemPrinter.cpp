@@ -1,5 +1,6 @@
 #include "SystemPrinter.h"
 
+#include "AlignmentPage.h"
 #include "CupsDestinations.h"
 #include "CupsPrinterInfo.h"
 #include "PaperSizes.h"
@@ -274,7 +275,25 @@ bool SystemPrinter::paintPictureClipped(const Picture &picture, const QRectF &dr
         return false;
     if (!openDocument())
         return false;
-    return SheetPainter::paintCover(m_doc->painter, m_doc->sheet, SheetCover{picture, drawn, clip});
+    return SheetPainter::paintCover(m_doc->painter, m_doc->sheet, SheetCover{picture, drawn, clip}, m_options);
+}
+
+bool SystemPrinter::paintMarks(const QList<QLineF> &marks)
+{
+    // Marks alone never start a document: without a cover there is nothing to cut.
+    if (!m_doc || marks.isEmpty())
+        return false;
+    SheetPaintOptions options = m_options;
+    options.marks = marks;
+    return SheetPainter::paintMarks(m_doc->painter, m_doc->sheet, options);
+}
+
+bool SystemPrinter::paintAlignmentPage()
+{
+    if (!openDocument())
+        return false;
+    AlignmentPage::paint(m_doc->painter, m_doc->sheet, deviceName());
+    return true;
 }
 
 bool SystemPrinter::newPage()

@@ -39,6 +39,9 @@ public:
     QString deviceName() const override;
     // The destination the next document goes to; with no printer at all, the PDF file's.
     PrinterCapabilities capabilities() const override;
+    void setAdjustment(const PrinterAdjustment &adjustment) override { m_options.adjustment = adjustment; }
+    bool paintMarks(const QList<QLineF> &marks) override;
+    bool paintAlignmentPage() override;
 
     bool trackDefault() const { return m_trackDefault; }
     int paperSize() const { return m_paper; }
@@ -82,5 +85,6 @@ private:
     int m_paper = Letter;
     int m_orientation = Portrait;
     bool m_trackDefault = true;
+    SheetPaintOptions m_options; // the alignment of the printer the job is for
     bool m_refused = false; // this document could not be opened; its other steps fail too
 };

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -273,11 +274,16 @@ private:
 };
 
 void runContent(const Document &doc, const QByteArray &content, const Obj &resources, QTransform ctm,
-                QList<PdfProbe::Image> &images, int depth)
+                QList<PdfProbe::Image> &images, QList<PdfProbe::Stroke> &strokes, int depth)
 {
     if (depth > 8)
         return;
     QList<QTransform> stack;
+    QList<double> widthStack;
+    double lineWidth = 1;
+    QList<PdfProbe::Stroke> path; // the path being built, on the page
+    QPointF current, subpathStart;
+    const auto widthOnPage = [&] { return lineWidth * std::sqrt(std::abs(ctm.determinant())); };
     QList<double> operands;
     QByteArray lastName;
     Lexer lex(content, 0);
@@ -302,11 +308,43 @@ void runContent(const Document &doc, const QByteArray &content, const Obj &resou
             lastName = t;
             continue;
         }
+        const auto arg = [&](int i, int count) { return operands[operands.size() - count + i]; };
         if (t == "q") {
             stack.append(ctm);
+            widthStack.append(lineWidth);
         } else if (t == "Q") {
             if (!stack.isEmpty())
                 ctm = stack.takeLast();
+            if (!widthStack.isEmpty())
+                lineWidth = widthStack.takeLast();
+        } else if (t == "w" && !operands.isEmpty()) {
+            lineWidth = operands.last();
+        } else if (t == "m" && operands.size() >= 2) {
+            current = subpathStart = ctm.map(QPointF(arg(0, 2), arg(1, 2)));
+        } else if (t == "l" && operands.size() >= 2) {
+            const QPointF to = ctm.map(QPointF(arg(0, 2), arg(1, 2)));
+            path.append({QLineF(current, to), widthOnPage()});
+            current = to;
+        } else if ((t == "c" && operands.size() >= 6) || ((t == "v" || t == "y") && operands.size() >= 4)) {
+            current = ctm.map(QPointF(operands[operands.size() - 2], operands.last()));
+        } else if (t == "h") {
+            if (current != subpathStart)
+                path.append({QLineF(current, subpathStart), widthOnPage()});
+            current = subpathStart;
+        } else if (t == "re" && operands.size() >= 4) {
+            const double x = arg(0, 4), y = arg(1, 4), w = arg(2, 4), h = arg(3, 4);
+            const QPointF a = ctm.map(QPointF(x, y)), b = ctm.map(QPointF(x + w, y)), c = ctm.map(QPointF(x + w, y + h)),
+                          d = ctm.map(QPointF(x, y + h));
+            for (const QLineF &side : {QLineF(a, b), QLineF(b, c), QLineF(c, d), QLineF(d, a)})
+                path.append({side, widthOnPage()});
+            current = subpathStart = a;
+        } else if (t == "S" || t == "s" || t == "B" || t == "B*" || t == "b" || t == "b*") {
+            if ((t == "s" || t == "b" || t == "b*") && current != subpathStart)
+                path.append({QLineF(current, subpathStart), widthOnPage()});
+            strokes += path;
+            path.clear();
+        } else if (t == "f" || t == "F" || t == "f*" || t == "n") {
+            path.clear();
         } else if (t == "cm" && operands.size() >= 6) {
             const auto *m = operands.constData() + operands.size() - 6;
             ctm = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * ctm;
@@ -332,7 +370,7 @@ void runContent(const Document &doc, const QByteArray &content, const Obj &resou
                     formCtm = QTransform(m.items[0].number, m.items[1].number, m.items[2].number, m.items[3].number,
                                          m.items[4].number, m.items[5].number) * ctm;
                 const Obj &formResources = x["/Resources"].kind == Obj::Null ? resources : x["/Resources"];
-                runContent(doc, doc.stream(ref.ref), formResources, formCtm, images, depth + 1);
+                runContent(doc, doc.stream(ref.ref), formResources, formCtm, images, strokes, depth + 1);
             }
         }
         operands.clear();
@@ -381,7 +419,7 @@ PdfProbe PdfProbe::read(const QString &file)
         else if (contents.kind == Obj::Array)
             for (const Obj &part : contents.items)
                 content += doc.stream(part.ref) + '\n';
-        runContent(doc, content, page["/Resources"], QTransform(), p.images, 0);
+        runContent(doc, content, page["/Resources"], QTransform(), p.images, p.strokes, 0);
         probe.pages.append(p);
     }
     return probe;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLineF>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -7,7 +8,8 @@
 #include <QTransform>
 
 // Measures a PDF as it comes out of the print system: its pages and, on each,
-// every picture with the transformation it is drawn with (content-stream
+// every picture with the transformation it is drawn with, and every
+// straight stroked line (content-stream
 // "cm" matrices through nested forms). The file is first normalised with
 // qpdf (uncompressed streams, no object streams).
 struct PdfProbe
@@ -24,11 +26,19 @@ struct PdfProbe
         QPointF topRight() const { return matrix.map(QPointF(1, 1)); }
         QPointF bottomLeft() const { return matrix.map(QPointF(0, 0)); }
     };
+    // A straight piece of a stroked path, on the page in points, with its
+    // line width there. Curves are not kept.
+    struct Stroke
+    {
+        QLineF line;
+        double width = 1;
+    };
     struct Page
     {
         QRectF mediaBox;
         int rotate = 0;
         QList<Image> images;
+        QList<Stroke> strokes;
     };
 
     QList<Page> pages;
