@@ -1,7 +1,7 @@
 // The picture decoder on any bytes: when it accepts a file, the size it
 // reports is the size the file's own header gives (read here, independently),
 // the screen copy is no larger than that and still covers the screen size,
-// and the full decode has that size too. The print side's JPEG scaler gives
+// and the full decode has that size too. The print side's decode gives
 // exactly the size it was asked for, or nothing.
 //
 // Input: the file's bytes.
@@ -17,11 +17,16 @@ namespace {
 
 quint32 le16(const QByteArray &b, qsizetype at) { return uchar(b[at]) | uchar(b[at + 1]) << 8; }
 quint32 be16(const QByteArray &b, qsizetype at) { return uchar(b[at]) << 8 | uchar(b[at + 1]); }
+qint64 be32(const QByteArray &b, qsizetype at) { return qint64(be16(b, at)) << 16 | be16(b, at + 2); }
 qint32 le32(const QByteArray &b, qsizetype at) { return qint32(le16(b, at) | le16(b, at + 2) << 16); }
 
 // The picture's size as its header states it.
 std::optional<QSize> headerSize(const QByteArray &b)
 {
+    if (b.size() >= 24 && b.startsWith("\x89PNG\r\n\x1a\n") && b.mid(12, 4) == "IHDR") {
+        const qint64 w = be32(b, 16), h = be32(b, 20);
+        return w <= INT_MAX && h <= INT_MAX ? std::optional<QSize>(QSize(int(w), int(h))) : std::nullopt;
+    }
     if (b.size() >= 10 && (b.startsWith("GIF87a") || b.startsWith("GIF89a")))
         return QSize(int(le16(b, 6)), int(le16(b, 8)));
     if (b.size() >= 26 && b.startsWith("BM")) {
@@ -35,8 +40,11 @@ std::optional<QSize> headerSize(const QByteArray &b)
         // Walk the markers to the first start of frame.
         qsizetype at = 2;
         while (at + 4 <= b.size()) {
-            if (uchar(b[at]) != 0xFF)
-                return std::nullopt;
+            // Stray bytes before a marker are skipped, as libjpeg skips them.
+            if (uchar(b[at]) != 0xFF) {
+                ++at;
+                continue;
+            }
             const uchar marker = uchar(b[at + 1]);
             if (marker == 0xFF) {
                 ++at;
@@ -71,11 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QSize cover(64, 48);
     const DecodedPicture p = decodePicture(bytes, cover);
     const std::optional<QSize> header = headerSize(bytes);
-    if (p.ok) {
+    // Formats the checker reads itself; TIFF and WebP are only checked for
+    // what follows from the decoder's own size.
+    const bool known = bytes.startsWith("GIF8") || bytes.startsWith("BM") || bytes.startsWith("\x89PNG")
+                       || bytes.startsWith("\xFF\xD8");
+    if (p.ok && known) {
         fuzz::check(header.has_value(), "an accepted file has a header the checker can read");
-        fuzz::check(p.size == *header, "the decoded size is the header's",
+        // The camera's orientation may turn the picture a quarter.
+        fuzz::check(p.size == *header || p.size == header->transposed(), "the decoded size is the header's",
                     QByteArray::number(p.size.width()) + "x" + QByteArray::number(p.size.height()) + " against "
                         + QByteArray::number(header->width()) + "x" + QByteArray::number(header->height()));
+    }
+    if (p.ok) {
         fuzz::check(!p.screen.isNull(), "an accepted file has a screen copy");
         fuzz::check(p.screen.width() <= p.size.width() && p.screen.height() <= p.size.height(),
                     "the screen copy is no larger than the picture");
