@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QPolygonF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -272,14 +274,40 @@ private:
     QMap<int, Entry> m_objects;
 };
 
+QRectF box(const Obj &o)
+{
+    if (o.kind != Obj::Array || o.items.size() != 4)
+        return {};
+    return QRectF(QPointF(o.items[0].number, o.items[1].number), QPointF(o.items[2].number, o.items[3].number));
+}
+
+using Clip = std::optional<QRectF>;
+
+Clip narrowed(const Clip &clip, const QRectF &by)
+{
+    return clip ? clip->intersected(by) : by;
+}
+
 void runContent(const Document &doc, const QByteArray &content, const Obj &resources, QTransform ctm,
-                QList<PdfProbe::Image> &images, int depth)
+                Clip clip, QList<PdfProbe::Image> &images, int depth)
 {
     if (depth > 8)
         return;
-    QList<QTransform> stack;
+    struct State { QTransform ctm; Clip clip; };
+    QList<State> stack;
     QList<double> operands;
     QByteArray lastName;
+    // The path being built, in page points, and whether it is to clip.
+    QList<QPointF> path;
+    bool clipPending = false;
+    const auto addPoints = [&](int count) {
+        if (operands.size() < 2 * count)
+            return;
+        const double *v = operands.constData() + operands.size() - 2 * count;
+        for (int i = 0; i < count; ++i)
+            path.append(ctm.map(QPointF(v[2 * i], v[2 * i + 1])));
+    };
+    static const QList<QByteArray> painting = {"n", "f", "F", "f*", "B", "B*", "b", "b*", "S", "s"};
     Lexer lex(content, 0);
     for (;;) {
         const QByteArray t = lex.token();
@@ -303,10 +331,35 @@ void runContent(const Document &doc, const QByteArray &content, const Obj &resou
             continue;
         }
         if (t == "q") {
-            stack.append(ctm);
+            stack.append({ctm, clip});
         } else if (t == "Q") {
-            if (!stack.isEmpty())
-                ctm = stack.takeLast();
+            if (!stack.isEmpty()) {
+                const State s = stack.takeLast();
+                ctm = s.ctm;
+                clip = s.clip;
+            }
+        } else if (t == "m" || t == "l") {
+            addPoints(1);
+        } else if (t == "c") {
+            addPoints(3);
+        } else if (t == "v" || t == "y") {
+            addPoints(2);
+        } else if (t == "re" && operands.size() >= 4) {
+            const double *v = operands.constData() + operands.size() - 4;
+            for (const QPointF &corner : {QPointF(v[0], v[1]), QPointF(v[0] + v[2], v[1]), QPointF(v[0], v[1] + v[3]),
+                                          QPointF(v[0] + v[2], v[1] + v[3])})
+                path.append(ctm.map(corner));
+        } else if (t == "W" || t == "W*") {
+            clipPending = true;
+        } else if (painting.contains(t)) {
+            // The clip takes effect once the path is ended; its bounds are
+            // exact for the axis-aligned rectangles a cover is clipped to.
+            if (clipPending && !path.isEmpty()) {
+                QPolygonF polygon(path);
+                clip = narrowed(clip, polygon.boundingRect());
+            }
+            clipPending = false;
+            path.clear();
         } else if (t == "cm" && operands.size() >= 6) {
             const auto *m = operands.constData() + operands.size() - 6;
             ctm = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * ctm;
@@ -318,6 +371,7 @@ void runContent(const Document &doc, const QByteArray &content, const Obj &resou
             if (subtype == "/Image") {
                 PdfProbe::Image image;
                 image.matrix = ctm;
+                image.clip = clip;
                 image.width = static_cast<int>(doc.resolve(x["/Width"]).number);
                 image.height = static_cast<int>(doc.resolve(x["/Height"]).number);
                 const Obj &cs = doc.resolve(x["/ColorSpace"]);
@@ -332,18 +386,14 @@ void runContent(const Document &doc, const QByteArray &content, const Obj &resou
                     formCtm = QTransform(m.items[0].number, m.items[1].number, m.items[2].number, m.items[3].number,
                                          m.items[4].number, m.items[5].number) * ctm;
                 const Obj &formResources = x["/Resources"].kind == Obj::Null ? resources : x["/Resources"];
-                runContent(doc, doc.stream(ref.ref), formResources, formCtm, images, depth + 1);
+                // A form draws only inside its box.
+                const QRectF formBox = box(doc.resolve(x["/BBox"]));
+                const Clip formClip = formBox.isNull() ? clip : narrowed(clip, formCtm.mapRect(formBox.normalized()));
+                runContent(doc, doc.stream(ref.ref), formResources, formCtm, formClip, images, depth + 1);
             }
         }
         operands.clear();
     }
-}
-
-QRectF box(const Obj &o)
-{
-    if (o.kind != Obj::Array || o.items.size() != 4)
-        return {};
-    return QRectF(QPointF(o.items[0].number, o.items[1].number), QPointF(o.items[2].number, o.items[3].number));
 }
 
 } // namespace
@@ -381,7 +431,7 @@ PdfProbe PdfProbe::read(const QString &file)
         else if (contents.kind == Obj::Array)
             for (const Obj &part : contents.items)
                 content += doc.stream(part.ref) + '\n';
-        runContent(doc, content, page["/Resources"], QTransform(), p.images, 0);
+        runContent(doc, content, page["/Resources"], QTransform(), Clip(), p.images, 0);
         probe.pages.append(p);
     }
     return probe;
