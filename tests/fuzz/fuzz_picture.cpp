@@ -50,7 +50,8 @@ std::optional<QSize> headerSize(const QByteArray &b)
                 ++at;
                 continue;
             }
-            if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            // A stuffed zero is no marker: libjpeg skips it with the stray bytes.
+            if (marker == 0x00 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
                 at += 2;
                 continue;
             }
