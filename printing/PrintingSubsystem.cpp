@@ -76,7 +76,9 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
             PrintPreview::open(f, *platform->printer, platform->settings().paper());
         };
         PrintMenu::addItems(form, fileMenu, commands);
-        PrinterAlignmentMenu::addItems(form, fileMenu, *platform->printer);
+        // Alignment belongs to a printer: a platform without one (tests) offers none.
+        if (platform->printer)
+            PrinterAlignmentMenu::addItems(form, fileMenu, *platform->printer);
     };
     hooks.showPrinterChooser = [platform](frmcovercreator &form) {
         if (!platform->chooser)

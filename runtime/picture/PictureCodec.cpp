@@ -210,8 +210,11 @@ QImage readWithQt(const QByteArray &bytes, const QByteArray &format, const QSize
     if (image.isNull())
         refuse(Refusal::Damaged, reader.errorString());
     checkDimensions(image.width(), image.height());
+    // What was decoded is the picture's size: a header Qt reads one way and
+    // decodes another (a GIF's screen and its frame) must not give a slot a
+    // size its pixels do not have.
     if (stored)
-        *stored = size.isValid() ? size : image.size();
+        *stored = scaled.isValid() && size.isValid() ? size : image.size();
     if (scaled.isValid() && image.size() != scaled)
         image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;

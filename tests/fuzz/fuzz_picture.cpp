@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (p.ok && known) {
         fuzz::check(header.has_value(), "an accepted file has a header the checker can read");
         // The camera's orientation may turn the picture a quarter.
-        fuzz::check(p.size == *header || p.size == header->transposed(), "the decoded size is the header's",
+        fuzz::check(p.size == *header || p.size == header->transposed(),
+                    "the decoded size is the header's",
                     QByteArray::number(p.size.width()) + "x" + QByteArray::number(p.size.height()) + " against "
                         + QByteArray::number(header->width()) + "x" + QByteArray::number(header->height()));
     }
