@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "frmSplash.h"
 #include "frmcovercreator.h"
 #include "wiring.h"
@@ -8,6 +9,9 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> status = CommandLine::run(argc, argv))
+        return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kovra2"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kovra2.svg")));

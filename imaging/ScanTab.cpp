@@ -7,6 +7,7 @@
 #include "PictureBox.h"
 #include "PictureLoader.h"
 #include "SavePicture.h"
+#include "ScanFile.h"
 #include "Screen.h"
 #include "Twain.h"
 #include "Twips.h"
@@ -57,11 +58,6 @@ ScanTab::ScanTab(frmcovercreator &window, QWidget *page)
     connect(m_cmdSave, &QPushButton::clicked, this, &ScanTab::cmdSave_Click);
 }
 
-QString ScanTab::temporaryScanFile()
-{
-    return QDir(App::Path()).filePath(QStringLiteral("temp.bmp"));
-}
-
 void ScanTab::cmdSource_Click()
 {
     TWAIN_SelectImageSource(&m_window);
@@ -69,8 +65,11 @@ void ScanTab::cmdSource_Click()
 
 void ScanTab::cmdAquire_Click()
 {
-    const QString path = temporaryScanFile();
-    if (TWAIN_AcquireToFilename(&m_window, path) != 0) {
+    // The scan passes through a folder of the user's own, made for this scan
+    // and removed with it: never a file in a folder others may write.
+    const ScanFile::PrivateFolder folder;
+    const QString path = folder.filePath(QStringLiteral("temp.bmp"));
+    if (!folder.isValid() || TWAIN_AcquireToFilename(&m_window, path) != 0) {
         MsgBox::show(&m_window, QStringLiteral("Unable to aquire image!"), MsgBox::OKOnly | MsgBox::Critical,
                      QStringLiteral("Unable to aquire image!"));
         return;

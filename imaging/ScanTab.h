@@ -31,9 +31,6 @@ public:
     void cmdAquire_Click();
     void cmdSave_Click();
 
-    // Where a scan is written before it is shown.
-    static QString temporaryScanFile();
-
 private:
     void fileNotSaved();
 

@@ -4,6 +4,7 @@
 #include "Screen.h"
 #include "SystemQueries.h"
 #include "PlacedControl.h"
+#include "SettingsLocation.h"
 #include "Twips.h"
 
 #include <QAbstractItemView>
@@ -81,6 +82,21 @@ void chooseFont(QWidget *window, const Pairs &pairs)
         label->resize(label->sizeHint().width(), Twips::toPixels(LabelHeight));
 }
 
+// Which kovra2.ini this copy keeps its settings in, on the free row left of
+// Close. A long path is shortened in its middle to fit that row; the whole
+// path is the label's tooltip and accessible description.
+void showSettingsFile(QLabel *label)
+{
+    constexpr int Width = 3180; // up to the Close button, with a gap
+    const QString path = SettingsLocation::pathInUse();
+    const QString caption = QStringLiteral("Settings file: ");
+    const int room = Twips::toPixels(Width) - label->fontMetrics().horizontalAdvance(caption);
+    label->setText(caption + label->fontMetrics().elidedText(path, Qt::ElideMiddle, room));
+    label->setToolTip(path);
+    label->setAccessibleDescription(QStringLiteral("Settings file: %1").arg(path));
+    label->resize(Twips::toPixels(Width), Twips::toPixels(LabelHeight));
+}
+
 } // namespace
 
 frmComputerInfo::frmComputerInfo(SystemServices services, QWidget *parent)
@@ -140,6 +156,8 @@ frmComputerInfo::frmComputerInfo(SystemServices services, QWidget *parent)
 
     m_command1 = placed(new QPushButton(QStringLiteral("&Close"), this), "Command1", 3360, 4920, 2295, 375);
     m_command1->setAutoDefault(false);
+
+    showSettingsFile(labelAt(this, "lblSettings", 120, 5010));
 
     m_tmrTime = new QTimer(this);
     m_tmrTime->setObjectName(QStringLiteral("tmrTime"));

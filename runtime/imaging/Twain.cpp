@@ -2,8 +2,10 @@
 
 #include "ImageWriter.h"
 #include "SaneScanner.h"
+#include "ScanFile.h"
 #include "Screen.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -171,7 +173,16 @@ short TWAIN_AcquireToFilename(QWidget *hWnd, const QString &file)
     // A cancel pressed as the last line arrived still counts.
     if (cancelled)
         return Twain::Cancelled;
-    if (ImageWriter::write(page, file, ImageWriter::Format::Bmp) != ImageWriter::Result::Written)
+    // The file is made new, never opened through a link nor over something
+    // already there: what the caller names is written or nothing is.
+    QByteArray bitmap;
+    {
+        QBuffer buffer(&bitmap);
+        buffer.open(QIODevice::WriteOnly);
+        if (!ImageWriter::encode(page, ImageWriter::Format::Bmp, -1, &buffer))
+            return Twain::NotWritten;
+    }
+    if (ScanFile::writeNew(file, bitmap) != ScanFile::Result::Written)
         return Twain::NotWritten;
     return Twain::Written;
 }

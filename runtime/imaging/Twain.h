@@ -10,7 +10,8 @@ class QWidget;
 void TWAIN_SelectImageSource(QWidget *hWnd);
 
 // Scans one page from the chosen scanner (the first one when none was
-// chosen) and writes it to file as a Windows bitmap. 0 only when the file was
+// chosen) and writes it to file as a Windows bitmap. The file must not exist:
+// it is created new and never opened through a link. 0 only when the file was
 // written; otherwise one of the values below.
 short TWAIN_AcquireToFilename(QWidget *hWnd, const QString &file);
 

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,7 +253,7 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture_data()
     QTest::newRow("cancelled with the button") << slow << QStringLiteral("button") << false;
     QTest::newRow("cancelled with Escape") << slow << QStringLiteral("escape") << false;
     QTest::newRow("cancelled by closing the dialog") << slow << QStringLiteral("close") << false;
-    QTest::newRow("application folder missing") << QStringList() << QString() << true;
+    QTest::newRow("no private folder for the scan") << QStringList() << QString() << true;
 }
 
 void ScanTabTest::a_failed_scan_keeps_the_earlier_picture()
@@ -265,8 +266,21 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture()
     m_window->Image20()->setPicture(Picture::fromImage(earlier));
 
     configureSane(sane);
-    if (unwritableFolder)
-        App::setPath(m_dir.filePath(QStringLiteral("no-such-folder")));
+    // The scan goes through a private folder under the runtime or the
+    // temporary folder; with neither usable it cannot be written.
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    const auto restoreFolders = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+        qputenv("TMPDIR", tmpBefore);
+    });
+    if (unwritableFolder) {
+        const QString notAFolder = m_dir.filePath(QStringLiteral("not-a-folder"));
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(notAFolder));
+    }
     bool sawProgress = false;
     QTimer canceller;
     if (!cancel.isEmpty()) {

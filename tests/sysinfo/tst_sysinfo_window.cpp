@@ -1,15 +1,19 @@
 // The system information window on scripted readings: what each label shows,
 // the drive list and its picks, the fit rule, the clock and closing.
+#include "App.h"
 #include "FakeSystem.h"
+#include "SettingsLocation.h"
 #include "Screen.h"
 #include "Twips.h"
 #include "frmComputerInfo.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -64,6 +68,8 @@ private slots:
     void load_puts_the_pointer_back_and_runs_once();
     void clock_ticks_while_open_and_stops_at_close();
     void every_opening_repeats_the_probe();
+    void the_settings_file_in_use_is_named_beside_close_data();
+    void the_settings_file_in_use_is_named_beside_close();
 };
 
 void SysinfoWindow::controls_stand_at_their_places()
@@ -360,6 +366,46 @@ void SysinfoWindow::every_opening_repeats_the_probe()
         o.window->close();
     }
     QCOMPARE(probes, 2);
+}
+
+void SysinfoWindow::the_settings_file_in_use_is_named_beside_close_data()
+{
+    QTest::addColumn<bool>("programWritable");
+    QTest::addColumn<QString>("configHome"); // under the test's folder
+    QTest::newRow("beside the program") << true << "";
+    QTest::newRow("the user's own file, long path")
+        << false << "a-rather-long-home-folder-name/with/several/levels/.config";
+}
+
+void SysinfoWindow::the_settings_file_in_use_is_named_beside_close()
+{
+    QFETCH(bool, programWritable);
+    QFETCH(QString, configHome);
+    QTemporaryDir dir;
+    App::setPath(dir.filePath(QStringLiteral("app")));
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(configHome)));
+    SettingsLocation::setFolderWritableForTests([programWritable](const QString &) { return programWritable; });
+    const QString expected = programWritable ? dir.filePath(QStringLiteral("app/kovra2.ini"))
+                                             : dir.filePath(configHome + QStringLiteral("/kovra2/kovra2.ini"));
+    Opened o;
+    SettingsLocation::setFolderWritableForTests({});
+    qputenv("XDG_CONFIG_HOME", before);
+    App::setPath(QString());
+
+    QLabel *line = o.window->label(QStringLiteral("lblSettings"));
+    QVERIFY(line);
+    QCOMPARE(line->toolTip(), expected);
+    QCOMPARE(line->accessibleDescription(), QStringLiteral("Settings file: ") + expected);
+    QVERIFY(line->text().startsWith(QStringLiteral("Settings file: ")));
+    // The file's own name stays readable even when the folders are cut.
+    QVERIFY2(line->text().endsWith(QStringLiteral("kovra2.ini")), qPrintable(line->text()));
+    QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
+    // On the free row left of Close, inside the window; Close where it was.
+    QCOMPARE(o.window->Command1()->geometry(), Twips::rect(3360, 4920, 2295, 375));
+    QVERIFY(line->geometry().right() < o.window->Command1()->x());
+    QVERIFY(line->geometry().top() >= o.window->Command1()->y());
+    QVERIFY(line->geometry().bottom() <= o.window->Command1()->geometry().bottom());
 }
 
 QTEST_MAIN(SysinfoWindow)
