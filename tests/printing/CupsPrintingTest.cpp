@@ -287,6 +287,39 @@ private slots:
         }
     }
 
+    // A JPEG the printer takes at its own size reaches the printed document
+    // as the file's own bytes, through CUPS's filters too; one it must
+    // reduce is re-encoded, so its bytes are not there.
+    void a_jpeg_at_its_own_size_is_printed_from_its_own_bytes_data()
+    {
+        QTest::addColumn<CoverKind>("kind");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("dvd, smaller than the printer resolves") << CoverKind::DVD << true;
+        QTest::newRow("mini cd, wider than the printer resolves") << CoverKind::Mini << false;
+    }
+
+    void a_jpeg_at_its_own_size_is_printed_from_its_own_bytes()
+    {
+        QFETCH(CoverKind, kind);
+        QFETCH(bool, unchanged);
+        m_cups->clearOutputs();
+        auto s = openMainWindow();
+        loadAll(*s->form);
+        tick(*s->form, {kind});
+        s->form->cmdPrint()->click();
+        QVERIFY(m_cups->waitForJobs());
+        QFile printed(m_cups->output(QStringLiteral("KovraA")));
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QFile source(m_files[kind]);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray document = printed.readAll();
+        const QByteArray jpeg = source.readAll();
+        QVERIFY(document.size() > 1000);
+        QCOMPARE(document.contains(jpeg), unchanged);
+        if (unchanged)
+            QVERIFY2(document.size() < jpeg.size() + 64 * 1024, "the document is about the size of its picture");
+    }
+
     void the_profile_and_spooler_describe_the_cups_destinations()
     {
         CupsProfile profile;
