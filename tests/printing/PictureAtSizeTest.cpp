@@ -1,5 +1,6 @@
-// Decoding a JPEG straight to the size it is printed at.
-#include "JpegScaler.h"
+// Decoding a picture straight to the size it is printed at.
+#include "Picture.h"
+#include "PictureAtSize.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -49,9 +50,19 @@ double meanDifference(const QImage &a, const QImage &b)
     return sum / (3.0 * a.width() * a.height());
 }
 
+QImage atSize(const QByteArray &jpeg, const QSize &size)
+{
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    const QSize full = reader.size();
+    return pictureAtSize(Picture::fromEncoded(jpeg, "jpeg", full, QImage(8, 8, QImage::Format_RGB32)), size);
+}
+
 } // namespace
 
-class JpegScalerTest : public QObject
+class PictureAtSizeTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -65,6 +76,8 @@ private slots:
         QTest::newRow("a third, both ways") << QSize(1200, 900) << QSize(400, 300) << false;
         QTest::newRow("past the decoder's own eighth") << QSize(1600, 1600) << QSize(150, 170) << false;
         QTest::newRow("squeezed one way only") << QSize(1000, 1000) << QSize(1000, 333) << false;
+        QTest::newRow("narrowed only, strips of rows joined") << QSize(900, 301) << QSize(300, 301) << false;
+        QTest::newRow("halved across, kept down") << QSize(1600, 400) << QSize(790, 400) << false;
         QTest::newRow("grey source") << QSize(800, 600) << QSize(555, 444) << true;
     }
     void the_scaled_picture_matches_a_smooth_scaling_of_the_full_one()
@@ -73,7 +86,7 @@ private slots:
         QFETCH(QSize, target);
         QFETCH(bool, grey);
         const QByteArray bytes = jpeg(source, grey);
-        const QImage scaled = decodeJpegScaled(bytes, target);
+        const QImage scaled = atSize(bytes, target);
         QCOMPARE(scaled.size(), target);
         const QImage reference = decodedByQt(bytes).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QVERIFY2(meanDifference(scaled, reference) < 3.0, qPrintable(QString::number(meanDifference(scaled, reference))));
@@ -82,16 +95,14 @@ private slots:
         QVERIFY(qRed(scaled.pixel(target.width() - 2, 1)) > 100 || qBlue(scaled.pixel(target.width() - 2, 1)) > 100);
     }
 
-    void what_it_cannot_decode_is_left_to_the_caller()
+    void damaged_bytes_give_no_picture_or_one_of_the_size_asked()
     {
         const QByteArray bytes = jpeg(QSize(200, 100));
-        QVERIFY(decodeJpegScaled(bytes, QSize(201, 100)).isNull()); // never enlarges
-        QVERIFY(decodeJpegScaled(QByteArray("not a jpeg at all"), QSize(10, 10)).isNull());
-        const QImage cutShort = decodeJpegScaled(bytes.left(bytes.size() / 2), QSize(100, 50));
+        QVERIFY(atSize(QByteArray("not a jpeg at all"), QSize(10, 10)).isNull());
+        const QImage cutShort = atSize(bytes.left(bytes.size() / 2), QSize(100, 50));
         QVERIFY(cutShort.isNull() || cutShort.size() == QSize(100, 50)); // the decoder fills in what is missing
-        QVERIFY(decodeJpegScaled(bytes, QSize()).isNull());
     }
 };
 
-QTEST_MAIN(JpegScalerTest)
-#include "JpegScalerTest.moc"
+QTEST_MAIN(PictureAtSizeTest)
+#include "PictureAtSizeTest.moc"
