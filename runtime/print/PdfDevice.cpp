@@ -226,17 +226,19 @@ public:
         hold(surface, source);
     }
 
-    bool drawJpeg(QPainter &painter, const QRectF &target, const QByteArray &jpeg, const QSize &pixels)
+    bool drawJpeg(QPainter &painter, const QRectF &target, const QByteArray &jpeg)
     {
-        // Never read: cairo takes the picture from the JPEG bytes. The pages
-        // stay untouched, so the bitmap costs address space, not memory.
-        cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels.width(), pixels.height());
+        // cairo places a picture by its bitmap's size but embeds the JPEG
+        // bytes with the JPEG's own: a one-pixel bitmap stretched over the
+        // target carries them. One of the picture's size would cost nothing
+        // to draw but be copied whole when released.
+        cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(surface);
             return false;
         }
         attachJpeg(surface, jpeg);
-        paintSurface(surface, pixels, target, painter.combinedTransform(), clipOf(painter), painter.opacity(),
+        paintSurface(surface, QSize(1, 1), target, painter.combinedTransform(), clipOf(painter), painter.opacity(),
                      painter.testRenderHint(QPainter::SmoothPixmapTransform));
         hold(surface, QImage());
         return true;
@@ -251,7 +253,6 @@ public:
     bool showPage()
     {
         cairo_show_page(m_cr);
-        releaseHeld();
         return ok();
     }
 
@@ -312,8 +313,9 @@ private:
             delete bytes;
     }
 
-    // The surface (and what it reads from) must outlive the page: cairo takes
-    // a lazy snapshot of it and would copy every pixel if it went earlier.
+    // The surface (and what it reads from) must outlive the document: cairo
+    // keeps a lazy snapshot of it until the document is written, and would
+    // copy every pixel if it went earlier.
     void hold(cairo_surface_t *surface, const QImage &pixels) { m_held.push_back({surface, pixels}); }
 
     void releaseHeld()
@@ -527,7 +529,7 @@ bool PdfDevice::drawJpeg(QPainter &painter, const QRectF &target, const QByteArr
     auto *device = painter.isActive() ? dynamic_cast<PdfDevice *>(painter.device()) : nullptr;
     if (!device || pixels.isEmpty() || jpeg.isEmpty())
         return false;
-    return device->m_engine->drawJpeg(painter, target, jpeg, pixels);
+    return device->m_engine->drawJpeg(painter, target, jpeg);
 }
 
 QByteArray PdfDevice::encodeJpeg(const QImage &image)
