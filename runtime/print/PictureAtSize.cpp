@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -20,15 +21,76 @@ struct JpegErrors
     std::jmp_buf jump;
 };
 
-// Rows decoded at a time: a strip is narrowed before the next is read, so
-// the picture at the decoder's size never exists whole.
-constexpr int StripRows = 64;
+// Rows decoded at a time: a strip is narrowed and folded into the result
+// before the next is read, so the picture at the decoder's size never
+// exists whole, nor does the narrowed one.
+constexpr int StripRows = 128;
+
+// Brings rows of the target width down to the target height as they come:
+// each result row is the average of the rows it covers, partial rows
+// weighted by how much of them it covers (the box filter of a smooth
+// downscale). Whole rows at a time, so the compiler vectorises it.
+class RowFolder
+{
+public:
+    RowFolder(QImage &result, int sourceRows)
+        : m_result(result)
+        , m_scale(double(sourceRows) / result.height())
+        , m_end(m_scale)
+        , m_sum(size_t(result.width()) * 4, 0.f)
+    {
+    }
+
+    void add(const uchar *row)
+    {
+        const size_t n = m_sum.size();
+        double start = m_row, end = m_row + 1.0;
+        ++m_row;
+        while (start < end && m_out < m_result.height()) {
+            const double stop = std::min(end, m_end);
+            const float weight = float((stop - start) / m_scale);
+            float *sum = m_sum.data();
+            for (size_t i = 0; i < n; ++i)
+                sum[i] += weight * float(row[i]);
+            start = stop;
+            if (stop >= m_end - 1e-9)
+                flushRow();
+        }
+    }
+
+    void finish()
+    {
+        if (m_out < m_result.height()) // rounding left the last row open
+            flushRow();
+    }
+
+private:
+    void flushRow()
+    {
+        uchar *out = m_result.scanLine(m_out);
+        float *sum = m_sum.data();
+        for (size_t i = 0; i < m_sum.size(); ++i) {
+            out[i] = uchar(std::clamp(sum[i] + 0.5f, 0.f, 255.f));
+            sum[i] = 0.f;
+        }
+        ++m_out;
+        m_end = (m_out + 1) * m_scale;
+    }
+
+    QImage &m_result;
+    const double m_scale;
+    double m_end;
+    std::vector<float> m_sum;
+    int m_row = 0;
+    int m_out = 0;
+};
 
 // A JPEG at the given size: libjpeg-turbo decodes it at the largest power-of-
 // two reduction (1/2, 1/4, 1/8) that keeps at least the target size, strip
-// by strip, each strip narrowed to the target width by Qt's smooth scaling
-// as it comes; the narrowed picture is then brought to the target height the
-// same way. Null when this decoder cannot read it (the caller tries Qt's).
+// by strip; each strip is narrowed to the target width by Qt's smooth
+// scaling (rows are independent then, so strips join without a seam) and
+// folded down to the target height. Null when this decoder cannot read it
+// (the caller tries Qt's).
 QImage decodeJpegAtSize(const QByteArray &bytes, const QSize &target)
 {
     if (bytes.isEmpty() || target.isEmpty())
@@ -39,9 +101,10 @@ QImage decodeJpegAtSize(const QByteArray &bytes, const QSize &target)
     errors.pub.error_exit = [](j_common_ptr i) { std::longjmp(reinterpret_cast<JpegErrors *>(i->err)->jump, 1); };
     errors.pub.emit_message = [](j_common_ptr, int) {};
     // Whatever must be released after a jump lives outside the jump's reach.
-    QImage narrowed;
+    QImage result;
     QImage strip;
     std::vector<JSAMPROW> rows;
+    std::unique_ptr<RowFolder> folder;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         return {};
@@ -68,37 +131,43 @@ QImage decodeJpegAtSize(const QByteArray &bytes, const QSize &target)
     const int width = int(info.output_width);
     const int height = int(info.output_height);
     const bool narrow = width != target.width();
-    narrowed = QImage(target.width(), height, QImage::Format_RGB32);
-    strip = narrow ? QImage(width, StripRows, QImage::Format_RGB32) : QImage();
-    if (narrowed.isNull() || (narrow && strip.isNull())) {
+    const bool fold = height != target.height();
+    result = QImage(target, QImage::Format_RGB32);
+    if (narrow || fold)
+        strip = QImage(width, StripRows, QImage::Format_RGB32);
+    if (result.isNull() || ((narrow || fold) && strip.isNull())) {
         jpeg_abort_decompress(&info);
         jpeg_destroy_decompress(&info);
         return {};
     }
+    if (fold)
+        folder = std::make_unique<RowFolder>(result, height);
     rows.resize(StripRows);
     while (int(info.output_scanline) < height) {
         const int first = int(info.output_scanline);
         const int count = std::min(StripRows, height - first);
-        QImage &into = narrow ? strip : narrowed;
         for (int i = 0; i < count; ++i)
-            rows[size_t(i)] = into.scanLine(narrow ? i : first + i);
+            rows[size_t(i)] = strip.isNull() ? result.scanLine(first + i) : strip.scanLine(i);
         int read = 0;
         while (read < count)
             read += int(jpeg_read_scanlines(&info, rows.data() + read, JDIMENSION(count - read)));
-        if (narrow) {
-            // Rows are independent when only the width changes: strips join without a seam.
-            const QImage piece = (count == StripRows ? strip : strip.copy(0, 0, width, count))
-                                     .scaled(target.width(), count, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            for (int i = 0; i < count; ++i)
-                std::copy_n(piece.constScanLine(i), piece.bytesPerLine(), narrowed.scanLine(first + i));
+        if (strip.isNull())
+            continue; // decoded straight into the result
+        QImage piece = count == StripRows ? strip : strip.copy(0, 0, width, count);
+        if (narrow)
+            piece = piece.scaled(target.width(), count, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (int i = 0; i < count; ++i) {
+            if (folder)
+                folder->add(piece.constScanLine(i));
+            else
+                std::copy_n(piece.constScanLine(i), piece.bytesPerLine(), result.scanLine(first + i));
         }
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    strip = QImage();
-    if (height == target.height())
-        return narrowed;
-    return narrowed.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (folder)
+        folder->finish();
+    return result;
 }
 
 } // namespace

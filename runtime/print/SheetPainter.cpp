@@ -17,8 +17,8 @@
 namespace {
 constexpr double PointsPerInch = 72.0;
 
-// Pictures being prepared at once may hold this much between them (a
-// 24-megapixel decode and its result fit; smaller ones go side by side).
+// Pictures being prepared at once may hold this much between them: a
+// 24-megapixel result goes alone, smaller ones side by side.
 constexpr qint64 WorkingBudgetMb = 136;
 
 bool coverIsDrawable(const SheetCover &cover)
@@ -37,12 +37,13 @@ QSize embeddedSize(const SheetGeometry &sheet, const SheetCover &cover, const Sh
                  std::clamp(static_cast<int>(std::ceil(target.height() - 1e-6)), 1, source.height()));
 }
 
-// Megabytes a preparation holds at its peak: the decode and the result.
+// Megabytes a preparation holds at its peak: the result, a strip of the
+// decode, and for a JPEG the result encoded.
 qint64 workingMb(const SheetGeometry &sheet, const SheetCover &cover, const SheetPaintOptions &options)
 {
     const QSize source = cover.picture.size();
     const QSize embedded = embeddedSize(sheet, cover, options);
-    const qint64 bytes = 4 * (qint64(source.width()) * source.height() + qint64(embedded.width()) * embedded.height());
+    const qint64 bytes = 5 * qint64(embedded.width()) * embedded.height() + 4 * 128 * qint64(source.width());
     return std::clamp<qint64>(bytes >> 20, 1, WorkingBudgetMb);
 }
 

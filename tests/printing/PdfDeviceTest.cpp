@@ -6,7 +6,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -121,6 +123,51 @@ private slots:
         QCOMPARE(pdf.pages[1].images.size(), 1);
         QVERIFY(pdf.pages[1].images[0].filter != QLatin1String("/DCTDecode")); // asked to lose nothing
         QVERIFY(qAbs(pdf.pages[1].images[0].topRight().x() - 144) < 1e-3);
+    }
+
+    // What the sheet painter may add around the pictures (marks, words,
+    // shading) comes out where it was drawn: seen by rasterising the page.
+    void lines_text_and_gradients_are_drawn_where_the_painter_puts_them()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("marks.pdf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            PdfDevice device(&file, 300);
+            QVERIFY(device.setPage(QPageSize(QPageSize::Letter), false));
+            QPainter painter(&device);
+            painter.setPen(QPen(Qt::red, 30));
+            painter.drawLine(QPointF(300, 300), QPointF(900, 300)); // 1 in to 3 in, 1 in down
+            QLinearGradient g(0, 0, 600, 0);
+            g.setColorAt(0, Qt::blue);
+            g.setColorAt(1, Qt::blue);
+            painter.fillRect(QRectF(300, 600, 600, 300), g); // 2 in to 3 in down
+            QFont font;
+            font.setPixelSize(200);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(300, 1500), QStringLiteral("MMMM"));
+            painter.end();
+            QVERIFY(device.finish());
+        }
+        // At 10 dpi: one pixel a tenth of an inch.
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-png"),
+                                                  QStringLiteral("-singlefile"), path, m_dir.filePath(QStringLiteral("marks"))});
+        QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
+        const QImage page(m_dir.filePath(QStringLiteral("marks.png")));
+        QCOMPARE(page.size(), QSize(85, 110));
+        auto near = [](QRgb p, QColor c) {
+            return qAbs(qRed(p) - c.red()) < 60 && qAbs(qGreen(p) - c.green()) < 60 && qAbs(qBlue(p) - c.blue()) < 60;
+        };
+        QVERIFY(near(page.pixel(20, 10), Qt::red));
+        QVERIFY(near(page.pixel(20, 25), Qt::blue));
+        QVERIFY(near(page.pixel(20, 40), Qt::white));
+        int dark = 0;
+        for (int x = 10; x < 40; ++x)
+            for (int y = 44; y < 50; ++y)
+                dark += qGray(page.pixel(x, y)) < 128;
+        QVERIFY2(dark > 10, "the words are on the page above their baseline");
     }
 
     void a_document_that_cannot_be_written_says_so()
