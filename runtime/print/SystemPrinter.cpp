@@ -31,11 +31,6 @@ struct SystemPrinter::Document
     SheetGeometry sheet;                  // the current page; the painter starts at its paper corner
     QList<SheetCover> covers;             // the current page's, drawn when it is complete
 
-    QIODevice *output() const
-    {
-        return temporary ? static_cast<QIODevice *>(temporary.get()) : file.get();
-    }
-
     // Ends the document without handing anything over.
     void abandon()
     {
