@@ -6,6 +6,7 @@
 #include "CupsProfile.h"
 #include "CupsServer.h"
 #include "CupsSpooler.h"
+#include "SystemPrinter.h"
 #include "SystemPrinters.h"
 #include "Form1.h"
 #include "ImageControl.h"
@@ -318,6 +319,20 @@ private slots:
         QCOMPARE(document.contains(jpeg), unchanged);
         if (unchanged)
             QVERIFY2(document.size() < jpeg.size() + 64 * 1024, "the document is about the size of its picture");
+    }
+
+    // The print system going away between the first picture and the end of
+    // the document: the hand-over fails, and says why, instead of passing.
+    void a_document_the_print_system_does_not_take_is_reported()
+    {
+        SystemPrinter printer;
+        const Picture picture = LoadPicture(m_files[CoverKind::Front]);
+        QVERIFY(printer.paintPicture(picture, 0, 0, 6840, 6840));
+        m_cups->stop();
+        QVERIFY(!printer.endDoc());
+        QVERIFY(!printer.lastError().isEmpty());
+        QVERIFY(m_cups->start());
+        giveUnevenMargins(QStringLiteral("KovraA"));
     }
 
     void the_profile_and_spooler_describe_the_cups_destinations()
