@@ -3,6 +3,7 @@
 #include "Twips.h"
 
 #include <QGuiApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
@@ -52,9 +53,24 @@ void frmSplash::endSplash()
     // The timer and a key can both arrive; only the first ends the splash.
     if (m_ended)
         return;
+    close();
+}
+
+void frmSplash::closeEvent(QCloseEvent *event)
+{
+    // The window manager can close the splash too (Alt+F4, the task bar):
+    // that must end it as a key does, or the program runs on with no window.
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        finish();
+}
+
+void frmSplash::finish()
+{
+    if (m_ended)
+        return;
     m_ended = true;
     m_timer->stop();
-    close();
     if (m_showMainWindow)
         m_showMainWindow();
 }

@@ -19,9 +19,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void endSplash();
+    void finish();
 
     std::function<void()> m_showMainWindow;
     QLabel *m_picture;

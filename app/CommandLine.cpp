@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
@@ -30,20 +31,58 @@ void print(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+QtMessageHandler qtHandler = nullptr;
+
+// While --print runs, Qt's own notes and warnings (a console session without
+// XDG_RUNTIME_DIR, say) stay out of standard error, which scripts read for
+// the command's one line; critical errors still go through.
+void onlyCritical(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        qtHandler(type, context, message);
+}
+
 } // namespace
 
 CommandLine::CommandLine()
     : m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."))
     , m_version({QStringLiteral("v"), QStringLiteral("version")},
                 QStringLiteral("Show the version and the settings file in use, and exit."))
+    , m_print(QStringLiteral("print"),
+              QStringLiteral("Print the covers given by the options below, without the window, and exit."))
+    , m_printer(QStringLiteral("printer"),
+                QStringLiteral("With --print: the CUPS printer to print on (default: your default printer)."),
+                QStringLiteral("NAME"))
+    , m_pdf(QStringLiteral("pdf"), QStringLiteral("With --print: write the covers into this PDF file instead."),
+            QStringLiteral("FILE"))
+    , m_paper(QStringLiteral("paper"),
+              QStringLiteral("With --print: auto (a paper the printer offers; the default), letter (Letter, and "
+                             "Legal for DVD, DS and SLIM) or a4."),
+              QStringLiteral("auto|letter|a4"))
 {
     QCommandLineParser &p = m_parser;
     p.setApplicationDescription(
         QStringLiteral("Prints covers for disc and game cases at their true size.\n"
-                       "Without options it opens its window."));
+                       "Without options it opens its window; --print prints without one:\n"
+                       "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4] COVERS\n"
+                       "COVERS are any of --front, --inside and --back, or one of --dvd, --mini,\n"
+                       "--psp, --ds and --slim, each with its picture file. Exit status: 0 when\n"
+                       "the covers were printed or written, 1 when nothing was, 2 for a wrong command."));
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     p.addOption(m_help);
     p.addOption(m_version);
+    p.addOption(m_print);
+    p.addOption(m_printer);
+    p.addOption(m_pdf);
+    p.addOption(m_paper);
+    for (CoverKind kind : CoverCatalogue::kinds()) {
+        m_covers.append(QCommandLineOption(
+            CommandLinePrint::optionName(kind),
+            QStringLiteral("With --print: the picture for the %1 cover (BMP, GIF or JPEG).")
+                .arg(QString::fromLatin1(CoverCatalogue::info(kind).CheckCaption)),
+            QStringLiteral("FILE")));
+        p.addOption(m_covers.last());
+    }
     for (const QtOption &qt : QtOptions) {
         QCommandLineOption option(QString::fromLatin1(qt.name));
         if (qt.value)
@@ -69,8 +108,56 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
     else if (!p.positionalArguments().isEmpty()) {
         result.command = Command::Error;
         result.error = QStringLiteral("Unexpected argument '%1'.").arg(p.positionalArguments().constFirst());
+    } else if (!readPrint(result)) {
+        result.command = Command::Error;
     }
     return result;
+}
+
+// The options of --print; false, with the reason, when they are wrong.
+bool CommandLine::readPrint(Parsed &result) const
+{
+    const QCommandLineParser &p = m_parser;
+    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper};
+    printOnly += m_covers;
+    if (!p.isSet(m_print)) {
+        for (const QCommandLineOption &option : printOnly)
+            if (p.isSet(option)) {
+                result.error = QStringLiteral("'--%1' is used with --print.").arg(option.names().constFirst());
+                return false;
+            }
+        return true;
+    }
+    for (const QCommandLineOption &option : printOnly)
+        if (p.values(option).size() > 1) {
+            result.error = QStringLiteral("'--%1' is given more than once.").arg(option.names().constFirst());
+            return false;
+        }
+    // An empty name (a script's unset variable) must not quietly mean "the default".
+    for (const QCommandLineOption &option : {m_printer, m_pdf})
+        if (p.isSet(option) && p.value(option).isEmpty()) {
+            result.error = QStringLiteral("'--%1' needs a %2.")
+                               .arg(option.names().constFirst(),
+                                    option.valueName() == QLatin1String("NAME") ? QStringLiteral("printer name")
+                                                                                : QStringLiteral("file name"));
+            return false;
+        }
+    CommandLinePrint::Request &request = result.print;
+    request.printer = p.value(m_printer);
+    request.pdf = p.value(m_pdf);
+    if (p.isSet(m_paper)) {
+        const std::optional<PaperPolicy> paper = CommandLinePrint::paperPolicy(p.value(m_paper));
+        if (!paper) {
+            result.error = QStringLiteral("'--paper' takes auto, letter or a4, not '%1'.").arg(p.value(m_paper));
+            return false;
+        }
+        request.paper = *paper;
+    }
+    for (CoverKind kind : CoverCatalogue::kinds())
+        if (p.isSet(m_covers[CoverCatalogue::index(kind)]))
+            request.covers.insert(kind, p.value(m_covers[CoverCatalogue::index(kind)]));
+    result.command = Command::Print;
+    return true;
 }
 
 QString CommandLine::helpText() const
@@ -90,24 +177,47 @@ QString CommandLine::versionText()
 
 std::optional<int> CommandLine::run(int argc, char *argv[])
 {
-    // A core application only: --help and --version work without a display.
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kovra2"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION));
-    CommandLine commandLine;
-    const Parsed parsed = commandLine.parse(QCoreApplication::arguments());
-    switch (parsed.command) {
-    case Command::Window:
-        return std::nullopt;
-    case Command::Help:
-        print(stdout, commandLine.helpText());
-        return 0;
-    case Command::Version:
-        print(stdout, versionText());
-        return 0;
-    case Command::Error:
-        print(stderr, QStringLiteral("kovra2: %1\nTry 'kovra2 --help' for more information.\n").arg(parsed.error));
-        return 2;
+    CommandLinePrint::Request request;
+    {
+        // A core application only: --help and --version work without a display.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("kovra2"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(KOVRA_VERSION));
+        CommandLine commandLine;
+        const Parsed parsed = commandLine.parse(QCoreApplication::arguments());
+        switch (parsed.command) {
+        case Command::Window:
+            return std::nullopt;
+        case Command::Help:
+            print(stdout, commandLine.helpText());
+            return 0;
+        case Command::Version:
+            print(stdout, versionText());
+            return 0;
+        case Command::Error:
+            print(stderr, QStringLiteral("kovra2: %1\nTry 'kovra2 --help' for more information.\n").arg(parsed.error));
+            return 2;
+        case Command::Print:
+            request = parsed.print;
+            break;
+        }
     }
-    return 2;
+
+    // Pictures and pages need Qt's GUI classes but never a window, so no
+    // display either: the offscreen platform works on a text console too.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtHandler = qInstallMessageHandler(onlyCritical);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("kovra2"));
+    const CommandLinePrint::Outcome outcome = CommandLinePrint::run(request);
+    if (outcome.status == CommandLinePrint::Done) {
+        print(stdout, outcome.message + QLatin1Char('\n'));
+        if (!outcome.warning.isEmpty())
+            print(stderr, QStringLiteral("kovra2: %1\n").arg(outcome.warning));
+    } else if (outcome.status == CommandLinePrint::Usage) {
+        print(stderr, QStringLiteral("kovra2: %1\nTry 'kovra2 --help' for more information.\n").arg(outcome.message));
+    } else {
+        print(stderr, QStringLiteral("kovra2: %1\n").arg(outcome.message));
+    }
+    return outcome.status;
 }

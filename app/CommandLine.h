@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandLinePrint.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
@@ -13,16 +15,18 @@
 // (-platform, -style, ...) are left for the window's application object.
 //
 // A command that works without the window adds its options in the
-// constructor and its case in Command and run().
+// constructor and its case in Command and run(). --print is one: it prints
+// the covers it is given and ends, without a window or a display.
 class CommandLine
 {
 public:
-    enum class Command { Window, Help, Version, Error };
+    enum class Command { Window, Help, Version, Print, Error };
 
     struct Parsed
     {
         Command command = Command::Window;
         QString error; // the one-line reason, for Command::Error
+        CommandLinePrint::Request print; // for Command::Print
     };
 
     CommandLine();
@@ -38,7 +42,14 @@ public:
     static std::optional<int> run(int argc, char *argv[]);
 
 private:
+    bool readPrint(Parsed &result) const;
+
     QCommandLineParser m_parser;
     QCommandLineOption m_help;
     QCommandLineOption m_version;
+    QCommandLineOption m_print;
+    QCommandLineOption m_printer;
+    QCommandLineOption m_pdf;
+    QCommandLineOption m_paper;
+    QList<QCommandLineOption> m_covers; // one per cover kind, in catalogue order
 };

@@ -23,6 +23,37 @@ QSizeF size(CoverKind kind)
     return {};
 }
 
+namespace {
+constexpr double TwipsPerMm = 1440.0 / 25.4;
+
+// A wrap folds on both sides of a spine in its middle: the back and front
+// panels are equal.
+QList<double> spineInTheMiddle(CoverKind kind, double spineMm)
+{
+    const double panel = (size(kind).width() - spineMm * TwipsPerMm) / 2;
+    return {panel, panel + spineMm * TwipsPerMm};
+}
+} // namespace
+
+QList<double> folds(CoverKind kind)
+{
+    switch (kind) {
+    case CoverKind::Back: {
+        // Jewel case tray card: a 6.5 mm spine at each end, 136.86 mm between them.
+        const double spine = 6.5 * TwipsPerMm;
+        return {spine, size(kind).width() - spine};
+    }
+    case CoverKind::DVD: return spineInTheMiddle(kind, 14); // 14 mm keep case: 2 x 128.73 mm + 14 mm
+    case CoverKind::SLIM: return spineInTheMiddle(kind, 7);  // 7 mm slim case: 2 x 129.06 mm + 7 mm
+    case CoverKind::PSP: return spineInTheMiddle(kind, 14);  // UMD keep case: 2 x 97.78 mm + 14 mm
+    case CoverKind::Front:
+    case CoverKind::Inside:
+    case CoverKind::Mini:
+    case CoverKind::DS: break;
+    }
+    return {};
+}
+
 int classicPaper(CoverKind kind)
 {
     return kind == CoverKind::DVD || kind == CoverKind::DS || kind == CoverKind::SLIM ? PaperSizes::Legal
@@ -81,7 +112,7 @@ Layout layOut(const QList<CoverKind> &kinds, int paper, int orientation, const P
 
     for (CoverKind kind : kinds) {
         const QSizeF size = CoverSizes::size(kind);
-        // The inserts take the Part's places: the top, then below it; a second
+        // The inserts take their classic places: the top, then below it; a second
         // one that would not fit below goes to the top of a new sheet.
         double y = 0;
         const bool second = !layout.sheets.isEmpty() && PrintGroups::isCdInsert(kind)

@@ -18,6 +18,10 @@ namespace CoverSizes {
 QSizeF size(CoverKind kind);
 // The paper it has always printed on: Letter or Legal.
 int classicPaper(CoverKind kind);
+// Where the case folds the cover: each fold's distance from the cover's
+// left edge, in twips, from the published case templates (see covers.html).
+// Empty for a cover that does not fold.
+QList<double> folds(CoverKind kind);
 // Where the second insert of a sheet goes, below the first (twips).
 inline constexpr double CdSecondPosition = 7563;
 } // namespace CoverSizes

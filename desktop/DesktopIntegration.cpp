@@ -4,6 +4,7 @@
 #include "HelpViewer.h"
 #include "MainWindowHooks.h"
 #include "MakerContact.h"
+#include "MsgBox.h"
 #include "TrayIcon.h"
 #include "TrayParking.h"
 #include "WindowPlacement.h"
@@ -60,7 +61,14 @@ void DesktopIntegration::closeHelp()
 
 void DesktopIntegration::reportBug()
 {
-    m_links.OpenEmail(m_supportEmail, BugReportSubject, QString());
+    if (m_links.OpenEmail(m_supportEmail, BugReportSubject, QString()) > 32)
+        return;
+    // Without a mail program the click would do nothing visible: give the
+    // user the address and subject to copy into whatever they write with.
+    MsgBox::show(&m_window,
+                 QStringLiteral("No mail program could be started. Please write to %1 with the subject \"%2\".")
+                     .arg(m_supportEmail, BugReportSubject),
+                 MsgBox::OKOnly | MsgBox::Information, App::Title());
 }
 
 void DesktopIntegration::visitWebsite()

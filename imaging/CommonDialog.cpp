@@ -55,9 +55,10 @@ bool CommonDialog::ShowSave()
         const std::optional<Choice> choice = m_presenter ? m_presenter(m_owner, *this) : showFileDialog(m_owner, *this);
         if (!choice || choice->fileName.isEmpty())
             return !CancelError;
-        // Replacing a file the user already has is asked first; No goes back to the dialog.
+        // Replacing a file the user already has is asked first; No goes back
+        // to the dialog. A name the owner will refuse anyway is not asked about.
         const QFileInfo existing(choice->fileName);
-        if (existing.exists()) {
+        if (existing.exists() && (!m_willSave || m_willSave(choice->fileName))) {
             const int answer = MsgBox::show(m_owner,
                 QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(existing.fileName()),
                 MsgBox::YesNo | MsgBox::Exclamation, QStringLiteral("Save As"));

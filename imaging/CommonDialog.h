@@ -30,10 +30,13 @@ public:
     QString Filter;
     int FilterIndex = 1;
 
-    // Shows the save dialog. Choosing a file that exists asks before replacing it.
+    // Shows the save dialog. Choosing a file that exists asks before replacing
+    // it, when the owner would save under that name at all.
     bool ShowSave();
 
     void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
+    // Whether the owner can save under a name; without one, every name can be.
+    void setWillSave(std::function<bool(const QString &fileName)> willSave) { m_willSave = std::move(willSave); }
 
     // "BMP|*.BMP|GIF|*.GIF" as name filters: "BMP (*.BMP)", "GIF (*.GIF)".
     static QStringList nameFilters(const QString &filter);
@@ -41,4 +44,5 @@ public:
 private:
     QWidget *m_owner;
     Presenter m_presenter;
+    std::function<bool(const QString &)> m_willSave;
 };

@@ -47,6 +47,7 @@ ScanTab::ScanTab(frmcovercreator &window, QWidget *page)
     m_picture3->setGeometry(Twips::rect(5160, 4260, 375, 495));
     m_picture3->setAccessibleName(QStringLiteral("Picture being saved"));
     m_cdl = new CommonDialog(&window);
+    m_cdl->setWillSave([this](const QString &name) { return willSave(name); });
 
     // The tab's buttons follow the window's own controls in the focus order.
     QWidget::setTabOrder(window.cmdPrint(), m_cmdSource);
@@ -84,6 +85,15 @@ void ScanTab::cmdAquire_Click()
         return;
     }
     m_image20->setPicture(picture);
+}
+
+bool ScanTab::willSave(const QString &name) const
+{
+    if (m_picture3->picture().isNull())
+        return false;
+    if (name.right(3) == QLatin1String("BMP"))
+        return true;
+    return m_gdip && m_gdip->EncoderIndex(QStringLiteral("*.") + cGdiPlus::FileExtension(name)) >= 0;
 }
 
 void ScanTab::fileNotSaved()

@@ -32,6 +32,8 @@ public:
     void cmdSave_Click();
 
 private:
+    // The save below would go ahead under this name (it may still fail to write).
+    bool willSave(const QString &name) const;
     void fileNotSaved();
 
     frmcovercreator &m_window;

@@ -4,6 +4,7 @@
 #include "ImageControl.h"
 #include "MsgBox.h"
 #include "PaperSizes.h"
+#include "PrintAlignment.h"
 #include "PrintGroups.h"
 #include "Printer.h"
 #include "frmcovercreator.h"
@@ -63,7 +64,7 @@ Selection readSelection(const frmcovercreator &form)
             continue;
         s.ticked.append(kind);
         s.pictures.insert(kind, form.slotFor(kind)->picture());
-        s.fit.insert(kind, FitMode::Stretch);
+        s.fit.insert(kind, form.slotFor(kind)->fitMode());
     }
     return s;
 }
@@ -200,47 +201,73 @@ void cmdPrint_Click(frmcovercreator &form, Printer &printer, PaperPolicy policy)
     }
     if (!planWithUser(&form, selection, caps, policy, plan))
         return;
+    const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
     // Without any printer the covers go to a file: there is no printer to check.
-    if (!caps.isFile
-        && MsgBox::show(&form, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
+    QString confirmation = confirmationText(selection, plan);
+    const QString lost = PrintAlignment::lostLine(plan, caps, alignment.adjustment);
+    if (!lost.isEmpty())
+        confirmation += QLatin1Char('\n') + lost;
+    if (!caps.isFile && MsgBox::show(&form, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
         return;
+    printer.setAdjustment(alignment.adjustment);
 
     // Each step may fail; the job goes on with the next one regardless.
+    replay(plan, selection, printer, OnFailure::GoOn,
+           [&](const PlannedSheet &sheet) { return PrintAlignment::marksFor(sheet, caps, alignment); });
+}
+
+bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer, OnFailure onFailure,
+            const SheetMarks &marks)
+{
+    bool all = true;
+    // False when the replay must stop here.
+    const auto step = [&](bool ok) {
+        all = all && ok;
+        return ok || onFailure == OnFailure::GoOn;
+    };
     bool first = true;
     int paper = 0;
     int orientation = 0;
     for (const PlannedSheet &sheet : std::as_const(plan.sheets)) {
         if (first) {
             if (plan.orientationFirst) {
-                printer.setOrientation(sheet.orientation);
-                printer.setPaperSize(sheet.paper);
+                if (!step(printer.setOrientation(sheet.orientation)) || !step(printer.setPaperSize(sheet.paper)))
+                    return false;
             } else {
-                printer.setPaperSize(sheet.paper);
-                printer.setOrientation(sheet.orientation);
+                if (!step(printer.setPaperSize(sheet.paper)) || !step(printer.setOrientation(sheet.orientation)))
+                    return false;
             }
         } else {
             // The next sheet's paper is set before the page break that starts it.
-            if (sheet.paper != paper)
-                printer.setPaperSize(sheet.paper);
-            if (sheet.orientation != orientation)
-                printer.setOrientation(sheet.orientation);
-            printer.newPage();
+            if (sheet.paper != paper && !step(printer.setPaperSize(sheet.paper)))
+                return false;
+            if (sheet.orientation != orientation && !step(printer.setOrientation(sheet.orientation)))
+                return false;
+            if (!step(printer.newPage()))
+                return false;
         }
         first = false;
         paper = sheet.paper;
         orientation = sheet.orientation;
         const QList<SheetCover> covers = coversFor(sheet, selection);
         for (const SheetCover &cover : covers) {
-            if (cover.drawn == cover.clip)
-                printer.paintPicture(cover.picture, cover.drawn.x(), cover.drawn.y(), cover.drawn.width(),
-                                     cover.drawn.height());
-            else
-                printer.paintPictureClipped(cover.picture, cover.drawn, cover.clip);
+            const bool drawn = cover.drawn == cover.clip
+                                   ? printer.paintPicture(cover.picture, cover.drawn.x(), cover.drawn.y(),
+                                                          cover.drawn.width(), cover.drawn.height())
+                                   : printer.paintPictureClipped(cover.picture, cover.drawn, cover.clip);
+            if (!step(drawn))
+                return false;
+        }
+        if (marks) {
+            if (const QList<QLineF> lines = marks(sheet); !lines.isEmpty())
+                printer.paintMarks(lines);
         }
     }
-    printer.endDoc();
+    if (!step(printer.endDoc()))
+        return false;
     if (plan.letterAfterwards)
         printer.setPaperSize(Printer::Letter);
+    return all;
 }
 
 } // namespace CoverPrintJob

@@ -3,6 +3,9 @@
 #include "CoverCatalogue.h"
 #include "Picture.h"
 #include "SheetPainter.h"
+
+#include <QLineF>
+#include <functional>
 #include "SheetPlan.h"
 
 #include <QList>
@@ -38,6 +41,20 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
 
 // The covers of one planned sheet with their pictures, as the painter draws them.
 QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selection);
+
+// What a replay does when a step fails: the window's job goes on with the
+// next one; a job nobody watches stops there and leaves the document
+// unended, so that nothing half made is saved.
+enum class OnFailure { GoOn, Stop };
+
+// The cut and fold marks of a sheet, in twips from the printable area's
+// top-left; none when the user did not ask for them.
+using SheetMarks = std::function<QList<QLineF>(const PlannedSheet &sheet)>;
+
+// Replays a plan on the printer, sheet by sheet, and ends the document.
+// True when every step worked.
+bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer, OnFailure onFailure,
+            const SheetMarks &marks = {});
 
 // The CD-case inserts that share pages: 5 Front + 10 Inside + 20 Back.
 int CdSelectionCode(bool front, bool inside, bool back);

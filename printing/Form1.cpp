@@ -78,8 +78,16 @@ void Form1::Form_Load()
 {
     m_list->clear();
     const int count = m_printers.count();
-    for (int i = 0; i < count; ++i)
-        m_list->addItem(m_printers.deviceName(i));
+    for (int i = 0; i < count; ++i) {
+        const QString name = m_printers.deviceName(i);
+        m_list->addItem(name);
+        if (m_status) {
+            const QString status = m_status(name);
+            QListWidgetItem *item = m_list->item(m_list->count() - 1);
+            item->setToolTip(status);
+            item->setData(Qt::AccessibleDescriptionRole, status);
+        }
+    }
     m_list->setCurrentItem(nullptr);
     m_list->clearSelection();
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class OsVersion;
@@ -35,6 +36,9 @@ public:
     const cSetDfltPrinter *switcher() const { return m_switcher.get(); }
 
     void Form_Load();
+    // A line for each printer's tooltip: its state, and whether it is the
+    // current default. The list's entries stay the printers' names.
+    void setPrinterStatus(std::function<QString(const QString &name)> status) { m_status = std::move(status); }
     void Command1_Click();
     void Command2_Click();
 
@@ -48,4 +52,5 @@ private:
     QListWidget *m_list = nullptr;
     QPushButton *m_select = nullptr;
     QPushButton *m_cancel = nullptr;
+    std::function<QString(const QString &)> m_status;
 };

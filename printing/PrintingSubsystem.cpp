@@ -2,12 +2,18 @@
 
 #include "App.h"
 #include "CoverPrintJob.h"
+#include "CupsDestinations.h"
+#include "CupsPrinterInfo.h"
 #include "CupsProfile.h"
 #include "CupsSpooler.h"
 #include "Form1.h"
 #include "MainWindowHooks.h"
 #include "MsgBox.h"
 #include "OsVersion.h"
+#include "PrintMenu.h"
+#include "PrintPreview.h"
+#include "PrintSettings.h"
+#include "PrinterAlignmentDialog.h"
 #include "RetainOriginalPrinter.h"
 #include "SystemPrinter.h"
 #include "SystemPrinters.h"
@@ -19,6 +25,13 @@
 #include <QStandardPaths>
 
 PrintingPlatform::PrintingPlatform() = default;
+
+PrintSettings &PrintingPlatform::settings()
+{
+    if (!printSettings)
+        printSettings = std::make_unique<PrintSettings>();
+    return *printSettings;
+}
 
 PrintingPlatform::~PrintingPlatform()
 {
@@ -53,12 +66,31 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
 {
     hooks.printCovers = [platform](frmcovercreator &form) {
         platform->dialogParent = &form;
-        CoverPrintJob::cmdPrint_Click(form, *platform->printer);
+        CoverPrintJob::cmdPrint_Click(form, *platform->printer, platform->settings().paper());
+    };
+    hooks.addPrintMenuItems = [platform](frmcovercreator &form, QMenu *fileMenu) {
+        PrintMenu::Commands commands;
+        commands.settings = &platform->settings();
+        commands.preview = [platform](frmcovercreator &f) {
+            platform->dialogParent = &f;
+            PrintPreview::open(f, *platform->printer, platform->settings().paper());
+        };
+        PrintMenu::addItems(form, fileMenu, commands);
+        PrinterAlignmentMenu::addItems(form, fileMenu, *platform->printer);
     };
     hooks.showPrinterChooser = [platform](frmcovercreator &form) {
         if (!platform->chooser)
+        {
             platform->chooser = new Form1(*platform->printers, *platform->profile, *platform->version,
                                           *platform->spooler, &form);
+            platform->chooser->setPrinterStatus([](const QString &name) {
+                const PrinterCapabilities caps = CupsPrinterInfo::read(name);
+                const auto current = CupsDestinations::userDefault();
+                const QString state = CupsPrinterInfo::stateText(caps);
+                return current && current->name == name ? QStringLiteral("The current default printer. ") + state
+                                                        : state;
+            });
+        }
         platform->chooser->showChooser();
     };
     hooks.captureStartupPrinter = [platform](frmcovercreator &) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class Form1;
+class PrintSettings;
 class OsVersion;
 class Printer;
 class PrinterProfile;
@@ -27,6 +28,10 @@ struct PrintingPlatform
     std::unique_ptr<Printer> printer;
     // Asked for a PDF file's path when no printer exists at all; empty: print nothing.
     std::function<QString(QWidget *parent)> askPdfFile;
+
+    // Printing's own settings, read when first needed.
+    PrintSettings &settings();
+    std::unique_ptr<PrintSettings> printSettings;
 
     QPointer<QWidget> dialogParent;
     QPointer<Form1> chooser;

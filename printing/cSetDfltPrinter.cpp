@@ -12,6 +12,11 @@ enum class Method { None, ProfileEntry, PrinterAttributes };
 
 Method methodFor(const OSVERSIONINFO &v)
 {
+    // The table below is for the Windows platform ids; on Linux the profile
+    // entry is what sets the user's default printer, on every kernel (old
+    // ones, 3.10 or 4.19, still run many containers).
+    if (v.dwPlatformId == OsVersion::PlatformLinux)
+        return Method::ProfileEntry;
     if (v.dwPlatformId == 2 && v.dwMajorVersion == 3 && v.dwMinorVersion == 51 && v.dwBuildNumber == 1057)
         return Method::ProfileEntry;
     if (v.dwPlatformId == 1 && v.dwMajorVersion == 4)

@@ -5,8 +5,10 @@
 #
 #   sane-test-config.sh DIR [--no-devices] ["test.conf line"]...
 #
-# --no-devices enables no backend at all. Further arguments are appended to
-# the test backend's test.conf (for example "read-status-code SANE_STATUS_IO_ERROR").
+# --no-devices enables no backend at all. The test backend is set for a
+# colour test picture at 300 dpi (its own defaults give a black grey page at
+# 50 dpi); further arguments are appended to its test.conf and override
+# these (for example "read-status-code SANE_STATUS_IO_ERROR").
 set -euo pipefail
 dir=${1:?usage: sane-test-config.sh DIR [--no-devices] [test.conf line]...}
 shift
@@ -19,6 +21,9 @@ else
 fi
 {
   echo "number_of_devices 2"
+  echo "mode Color"
+  echo "resolution 300"
+  echo 'test-picture "Color pattern"'
   for line in "$@"; do
     echo "$line"
   done

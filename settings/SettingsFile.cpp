@@ -12,6 +12,7 @@
 #include "PrintGroups.h"
 #include "frmcovercreator.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -143,23 +144,29 @@ QString FilePath()
 
 void readini(frmcovercreator &form)
 {
+    // A write killed half-way leaves its file aside; one older than this
+    // start that no running copy is writing is only clutter.
+    const QDateTime start = QDateTime::currentDateTime();
+    Profile::RemoveStaleWrites(SettingsLocation::writePath(), start);
+    if (SettingsLocation::readPath() != SettingsLocation::writePath())
+        Profile::RemoveStaleWrites(SettingsLocation::readPath(), start);
     restore(form);
     settleBoxes(form);
 }
 
 void writeini(frmcovercreator &form)
 {
-    const QString file = FilePath();
-    // Each write stands alone and its result is not looked at: a folder
-    // without write access or a full disk leaves the old file, silently.
-    const auto write = [&file](const QString &key, const QString &value) {
-        Profile::WritePrivateProfileString(Section, key, value, file);
-    };
-    write(QStringLiteral("Drive"), form.drvSelect()->Drive());
-    write(QStringLiteral("Dir"), form.dirSelect()->Path());
-    write(QStringLiteral("Tab"), QString::number(form.SSTab1()->Tab()));
+    // One write for all keys, under the profile's lock: another copy closing
+    // at the same moment keeps its keys or has them replaced, never mixed.
+    // Its result is not looked at: a folder without write access or a full
+    // disk leaves the old file, silently.
+    QList<std::pair<QString, QString>> entries;
+    entries.append({QStringLiteral("Drive"), form.drvSelect()->Drive()});
+    entries.append({QStringLiteral("Dir"), form.dirSelect()->Path()});
+    entries.append({QStringLiteral("Tab"), QString::number(form.SSTab1()->Tab())});
     for (CoverKind kind : CoverCatalogue::kinds())
-        write(CoverCatalogue::info(kind).SettingsKey(), QString::number(form.checkFor(kind)->Value()));
+        entries.append({CoverCatalogue::info(kind).SettingsKey(), QString::number(form.checkFor(kind)->Value())});
+    Profile::WritePrivateProfileStrings(Section, entries, FilePath());
 }
 
 } // namespace SettingsFile

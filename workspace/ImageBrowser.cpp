@@ -25,8 +25,8 @@ ImageBrowser::ImageBrowser(frmcovercreator &window)
 
 void ImageBrowser::setLoader(Loader loader)
 {
-    m_loader = loader ? std::move(loader) : Loader([](const QString &file, const QSize &cover) {
-        return LoadPicture(file, cover);
+    m_loader = loader ? std::move(loader) : Loader([](const QString &file, const QSize &cover, PictureCodec::Refusal *why) {
+        return LoadPicture(file, cover, why);
     });
 }
 
@@ -92,9 +92,14 @@ void ImageBrowser::fileSelect_Click()
         ImageControl *slot = m_window.slotFor(*kind);
         // Decoded only as large as the slot shows it, on this screen.
         const QSize cover = slot->size() * slot->devicePixelRatioF();
-        const Picture picture = m_loader(path, cover);
+        PictureCodec::Refusal why = PictureCodec::Refusal::None;
+        const Picture picture = m_loader(path, cover, &why);
         if (!picture.isNull())
             slot->setPicture(picture);
+        else // the slot stays as it was; the user is told why without a box to dismiss
+            slot->showNotice(PictureCodec::refusalText(files->List(i), why == PictureCodec::Refusal::None
+                                                                              ? PictureCodec::Refusal::Damaged
+                                                                              : why));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureCodec.h"
+
 #include <QObject>
 #include <QString>
 
@@ -16,7 +18,7 @@ class ImageBrowser : public QObject
 {
     Q_OBJECT
 public:
-    using Loader = std::function<Picture(const QString &file, const QSize &screenCover)>;
+    using Loader = std::function<Picture(const QString &file, const QSize &screenCover, PictureCodec::Refusal *why)>;
 
     // Connects itself to the window's lists and its Timer1 and Timer2.
     explicit ImageBrowser(frmcovercreator &window);

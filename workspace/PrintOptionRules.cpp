@@ -1,12 +1,18 @@
 #include "PrintOptionRules.h"
 
 #include "CheckBox.h"
+#include "PrintGroups.h"
 
 #include <QPushButton>
 
 namespace {
-constexpr int FirstStandalone = 4; // DVD; Front, Inside and Back come before it
-constexpr int LastBox = 8;         // SLIM
+constexpr int LastBox = 8; // SLIM
+
+// Whether box `number` (1-based, tab order) is one of the kinds that print alone.
+bool printsAlone(int number)
+{
+    return !PrintGroups::isCdInsert(CoverCatalogue::kinds()[static_cast<size_t>(number - 1)]);
+}
 } // namespace
 
 PrintOptionRules::PrintOptionRules(const std::array<CheckBox *, CoverCatalogue::KindCount> &boxes,
@@ -41,21 +47,27 @@ void PrintOptionRules::Check8_Click() { standaloneRule(8); }
 
 void PrintOptionRules::cdCaseRule(int number)
 {
-    const bool anyTicked = Check(1)->Value() == 1 || Check(2)->Value() == 1 || Check(3)->Value() == 1;
+    bool anyTicked = false;
+    for (int i = 1; i <= LastBox; ++i)
+        anyTicked = anyTicked || (!printsAlone(i) && Check(i)->Value() == 1);
     if (anyTicked) {
-        for (int i = FirstStandalone; i <= LastBox; ++i)
-            Check(i)->setValue(0);
-        for (int i = FirstStandalone; i <= LastBox; ++i)
-            Check(i)->setEnabled(false);
+        for (int i = 1; i <= LastBox; ++i)
+            if (printsAlone(i))
+                Check(i)->setValue(0);
+        for (int i = 1; i <= LastBox; ++i)
+            if (printsAlone(i))
+                Check(i)->setEnabled(false);
         m_cmdPrint->setEnabled(true);
     } else {
         // Front's rule has always left SLIM's value alone; a settings file with
         // Front and SLIM ticked relies on it to end on SLIM.
         const int lastCleared = number == 1 ? LastBox - 1 : LastBox;
-        for (int i = FirstStandalone; i <= lastCleared; ++i)
-            Check(i)->setValue(0);
-        for (int i = FirstStandalone; i <= LastBox; ++i)
-            Check(i)->setEnabled(true);
+        for (int i = 1; i <= lastCleared; ++i)
+            if (printsAlone(i))
+                Check(i)->setValue(0);
+        for (int i = 1; i <= LastBox; ++i)
+            if (printsAlone(i))
+                Check(i)->setEnabled(true);
         m_cmdPrint->setEnabled(false);
     }
 }

@@ -6,7 +6,9 @@
 #include "DriveListBox.h"
 #include "FileListBox.h"
 #include "ImageBrowser.h"
+#include "SlotPictures.h"
 #include "ImageControl.h"
+#include "PictureCodec.h"
 #include "MsgBox.h"
 #include "PrintOptionRules.h"
 #include "SSTab.h"
@@ -87,6 +89,8 @@ frmcovercreator::frmcovercreator(MainWindowHooks hooks, QWidget *parent)
     m_timer2->setInterval(TimerInterval);
     // The browser owns the lists' events and the two refresh timers.
     m_browser = new ImageBrowser(*this);
+    // Drops, paste and each slot's menu of fit modes.
+    m_slotPictures = new SlotPictures(*this);
 
     if (m_hooks.buildScanTab)
         m_hooks.buildScanTab(*this, m_tabs->page(CoverCatalogue::ScanTab));
@@ -173,7 +177,7 @@ void frmcovercreator::buildBrowser(QWidget *client)
 
     QGroupBox *files = frame(client, "Files", 120, 3840, 4335, 2895);
     m_files = placed(new FileListBox(files), "fileSelect", 120, 280, 4125, 2430);
-    m_files->setPattern(QStringLiteral("*.GIF;*.JPG;*.JPEG;*.BMP"));
+    m_files->setPattern(PictureCodec::filePattern()); // the classic four, PNG, and TIFF and WebP where readable
     m_files->setToolTip(QStringLiteral("Available files."));
     m_files->setAccessibleName(QStringLiteral("Available files."));
 

@@ -20,6 +20,7 @@ class QPushButton;
 class QTimer;
 class QToolBar;
 class SSTab;
+class SlotPictures;
 
 // The main window: builds the controls at their places and hands each
 // concern to the subsystem that owns it through the hooks.
@@ -49,6 +50,7 @@ public:
     QTimer *Timer2() const { return m_timer2; }
     QAction *menuItem(const QString &name) const;
     ImageBrowser *browser() const { return m_browser; }
+    SlotPictures *slotPictures() const { return m_slotPictures; }
 
     bool InTray() const { return m_inTray; }
     void setInTray(bool inTray) { m_inTray = inTray; }
@@ -104,6 +106,7 @@ private:
     QTimer *m_timer1 = nullptr;
     QTimer *m_timer2 = nullptr;
     ImageBrowser *m_browser = nullptr;
+    SlotPictures *m_slotPictures = nullptr;
     bool m_inTray = false;
     bool m_loaded = false;
     bool m_unloading = false;

@@ -1,6 +1,9 @@
 // Measures what a user feels of the image browser:
-//   1. clicking a 24-megapixel JPEG, against libjpeg-turbo's `djpeg -scale 1/8`
-//      on the same file (the limit of decoding it);
+//   1. clicking a 24-megapixel JPEG: a slot load as a whole process (slot_load)
+//      against libjpeg-turbo's `djpeg -scale 1/8` as a whole process on the
+//      same file (the limit of decoding it); then the in-process figures;
+//      and a 24-megapixel PNG's slot load against Qt's own full decode of it,
+//      both in process;
 //   2. the memory a filled slot costs;
 //   3. refreshing a folder of 10,000 files;
 //   4. holding the down arrow over a folder of large JPEGs.
@@ -78,7 +81,7 @@ void resetPeak()
 
 // Something like a photograph: smooth light, detail and sensor noise, so the
 // file comes out at a camera's size (6 to 7 MB at quality 90).
-QByteArray photoJpeg(int width, int height, quint32 seed)
+QImage photo(int width, int height, quint32 seed)
 {
     QImage image(width, height, QImage::Format_RGB32);
     QRandomGenerator rng(seed);
@@ -92,13 +95,34 @@ QByteArray photoJpeg(int width, int height, quint32 seed)
             line[x] = qRgb(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
         }
     }
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format, int quality)
+{
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
     writer.write(image);
     return out;
+}
+
+QByteArray photoJpeg(int width, int height, quint32 seed)
+{
+    return encoded(photo(width, height, seed), "jpeg", 90);
+}
+
+double processMs(int runs, const QString &program, const QStringList &arguments)
+{
+    return medianMs(runs, [&] {
+        QProcess p;
+        p.start(program, arguments);
+        p.waitForFinished(-1);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            std::fprintf(stderr, "%s failed\n", qPrintable(program));
+    });
 }
 
 void write(const QString &path, const QByteArray &bytes)
@@ -122,25 +146,22 @@ int main(int argc, char *argv[])
     const QString photos = scratch.filePath(QStringLiteral("photos"));
     QDir().mkpath(photos);
     std::printf("making the test photographs...\n");
-    const QByteArray photo = photoJpeg(6000, 4000, 1);
+    const QByteArray bigJpeg = photoJpeg(6000, 4000, 1);
     const QString big = photos + QStringLiteral("/photo00.jpg");
-    write(big, photo);
-    std::printf("24-megapixel JPEG: 6000 x 4000, %.1f MB\n\n", photo.size() / 1e6);
+    write(big, bigJpeg);
+    std::printf("24-megapixel JPEG: 6000 x 4000, %.1f MB\n\n", bigJpeg.size() / 1e6);
 
     const int runs = 11;
     // 1. Decoding.
     std::printf("1. Showing a 24-megapixel JPEG (median of %d)\n", runs);
-    const double djpeg = medianMs(runs, [&] {
-        QProcess p;
-        p.start(QStringLiteral("djpeg"), {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"),
-                                         QStringLiteral("/dev/null"), big});
-        p.waitForFinished(-1);
-    });
-    const double djpegFull = medianMs(5, [&] {
-        QProcess p;
-        p.start(QStringLiteral("djpeg"), {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), big});
-        p.waitForFinished(-1);
-    });
+    const QString slotLoad = QCoreApplication::applicationDirPath() + QStringLiteral("/slot_load");
+    processMs(3, slotLoad, {big}); // warm the file and the libraries alike
+    processMs(3, QStringLiteral("djpeg"), {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"),
+                                           QStringLiteral("/dev/null"), big});
+    const double djpeg = processMs(runs, QStringLiteral("djpeg"), {QStringLiteral("-scale"), QStringLiteral("1/8"),
+                                                                   QStringLiteral("-outfile"), QStringLiteral("/dev/null"), big});
+    const double slotProcess = processMs(runs, slotLoad, {big});
+    const double djpegFull = processMs(5, QStringLiteral("djpeg"), {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), big});
     const QSize slotSize(369, 283);
     const double loader = medianMs(runs, [&] { LoadPicture(big, slotSize); });
     const double qtScaled = medianMs(runs, [&] {
@@ -161,11 +182,27 @@ int main(int argc, char *argv[])
         window.fileSelect()->setListIndex(0); // raises Click: the whole load
         slot->repaint();                      // and the slot drawn with it
     });
-    std::printf("   djpeg -scale 1/8 (process)          %7.1f ms\n", djpeg);
-    std::printf("   djpeg full size (process)           %7.1f ms\n", djpegFull);
-    std::printf("   LoadPicture into a slot             %7.1f ms   (%.2f x djpeg -scale 1/8)\n", loader, loader / djpeg);
-    std::printf("   click in the file list to painted   %7.1f ms   (%.2f x djpeg -scale 1/8)\n", click, click / djpeg);
-    std::printf("   for comparison: Qt reader at 1/8    %7.1f ms, Qt reader full size %7.1f ms\n\n", qtScaled, qtFull);
+    std::printf("   processes, like with like:\n");
+    std::printf("     djpeg -scale 1/8                  %7.1f ms\n", djpeg);
+    std::printf("     slot_load (a slot load)           %7.1f ms   = %.2f x djpeg -scale 1/8   <- the headline\n",
+                slotProcess, slotProcess / djpeg);
+    std::printf("     djpeg full size                   %7.1f ms\n", djpegFull);
+    std::printf("   in process:\n");
+    std::printf("     LoadPicture into a slot           %7.1f ms\n", loader);
+    std::printf("     click in the file list to painted %7.1f ms\n", click);
+    std::printf("     Qt reader at 1/8                  %7.1f ms, Qt reader full size %7.1f ms\n", qtScaled, qtFull);
+    {
+        const QString png = scratch.filePath(QStringLiteral("photo.png"));
+        write(png, encoded(photo(6000, 4000, 7), "png", 50));
+        QImageReader(png).read(); // warm
+        const double pngSlot = medianMs(5, [&] { LoadPicture(png, slotSize); });
+        const double pngQt = medianMs(5, [&] { QImageReader(png).read(); });
+        std::printf("   24-megapixel PNG (%.1f MB), in process:\n", QFileInfo(png).size() / 1e6);
+        std::printf("     LoadPicture into a slot           %7.1f ms   = %.2f x Qt's full decode\n", pngSlot,
+                    pngSlot / pngQt);
+        std::printf("     Qt's own full decode              %7.1f ms\n\n", pngQt);
+        QFile::remove(png);
+    }
 
     // 2. Memory.
     std::printf("2. Memory of a filled slot\n");
@@ -205,7 +242,7 @@ int main(int argc, char *argv[])
     }
 
     // 3. A folder of 10,000 files.
-    std::printf("3. A folder of 10,000 files (7,000 of them pictures)\n");
+    std::printf("3. A folder of 10,000 files (9,000 of them pictures)\n");
     const QString many = scratch.filePath(QStringLiteral("many"));
     QDir().mkpath(many);
     const char *exts[] = {".jpg", ".JPG", ".jpeg", ".bmp", ".gif", ".png", ".txt", ".Jpg", ".GIF", ".tif"};
@@ -256,8 +293,8 @@ int main(int argc, char *argv[])
     files->setListIndex(0);
     QElapsedTimer clock;
     std::vector<double> loadsDone;
-    window.browser()->setLoader([&](const QString &file, const QSize &cover) {
-        Picture pic = LoadPicture(file, cover);
+    window.browser()->setLoader([&](const QString &file, const QSize &cover, PictureCodec::Refusal *why) {
+        Picture pic = LoadPicture(file, cover, why);
         loadsDone.push_back(double(clock.nsecsElapsed()) / 1e6);
         return pic;
     });

@@ -13,11 +13,17 @@
 //
 // A private CUPS server runs in a folder the print filters (user lp) can
 // reach, so this works as root too.
+//
+// Then the print preview of the same covers, from the menu command to every
+// page drawn, against the print job's hand-over in the same run.
 #include "CheckBox.h"
 #include "CoverCatalogue.h"
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
 #include "PictureLoader.h"
+#include "PrintGroups.h"
+#include "PrintPreview.h"
+#include "SystemPrinter.h"
 #include "RecordingMsgBox.h"
 #include "RetainOriginalPrinter.h"
 #include "frmcovercreator.h"
@@ -29,6 +35,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -350,8 +357,26 @@ int main(int argc, char **argv)
                         peak / 1024.0, before / 1024.0, spooled / 1e6, double(spooled) / double(pictureBytes),
                         printed / 1e6);
             std::printf("  whole processes: start to finished PDF %.0f ms, peak RSS %.0f MB; djpeg, one process per "
-                        "picture, %.0f ms; ratio %.2fx\n\n",
+                        "picture, %.0f ms; ratio %.2fx\n",
                         process, processPeak / 1024.0, decoders, process / decoders);
+
+            // The preview: the same selection, plan and painter, every page drawn.
+            double previewMs = 1e9;
+            int pages = 0;
+            for (int r = 0; r < runs; ++r) {
+                QElapsedTimer timer;
+                timer.start();
+                SystemPrinter printer;
+                const CoverPrintJob::Selection selection = CoverPrintJob::readSelection(*form);
+                const PrinterCapabilities caps = printer.capabilities();
+                SheetPlan plan = SheetPlanner::plan(PrintGroups::printedOf(selection.ticked), PaperPolicy::Automatic, caps);
+                PrintPreview preview(selection, plan, caps, form.get());
+                preview.view()->updatePreview();
+                previewMs = std::min(previewMs, timer.nsecsElapsed() / 1e6);
+                pages = preview.view()->pageCount();
+            }
+            std::printf("  preview: %.0f ms for %d pages; preview / hand-over %.2f\n\n", previewMs, pages,
+                        previewMs / handover);
             std::fflush(stdout);
         }
     }

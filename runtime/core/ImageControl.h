@@ -1,11 +1,15 @@
 #pragma once
 
+#include "FitMode.h"
 #include "Picture.h"
 
+#include <QTimer>
 #include <QWidget>
 
-// An image control with stretching on: the picture fills the control's box
-// whatever its own proportions, inside a fixed single-line border.
+// An image control: the picture inside a fixed single-line border, placed by
+// its fit mode. Stretch (the default) fills the box whatever the picture's own
+// proportions; Fit shows it whole between white bands; Fill covers the box
+// and cuts the overflow off, centred.
 class ImageControl : public QWidget
 {
     Q_OBJECT
@@ -13,13 +17,32 @@ public:
     explicit ImageControl(QWidget *parent = nullptr);
 
     const Picture &picture() const { return m_picture; }
+    // Also takes away a notice still showing: the slot has changed.
     void setPicture(const Picture &picture);
+
+    FitMode fitMode() const { return m_fitMode; }
+    void setFitMode(FitMode mode);
+
+    // A short text drawn over the picture for a few seconds, without taking
+    // the keyboard from anything; screen readers get it as the slot's
+    // accessible description, which stays until the next notice or picture.
+    void showNotice(const QString &text);
+    QString notice() const { return m_notice; } // empty once it has gone
+    static constexpr int NoticeMs = 6000;
+
+signals:
+    void fitModeChanged(FitMode mode);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void setDescription(const QString &text);
+
     Picture m_picture;
-    QPixmap m_scaled; // the screen copy at the control's size, made once per picture and size
+    FitMode m_fitMode = FitMode::Stretch;
+    QPixmap m_scaled; // the screen copy at its drawn size, made once per picture, size and mode
+    QString m_notice;
+    QTimer m_noticeTimer;
 };

@@ -15,6 +15,8 @@ public:
         QMessageBox box(parent);
         box.setWindowTitle(title);
         box.setText(text);
+        // What a box says can be copied: an address, a file name, a printer.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         switch (flags & 0x70) {
         case MsgBox::Critical: box.setIcon(QMessageBox::Critical); break;
         case MsgBox::Question: box.setIcon(QMessageBox::Question); break;

@@ -1,7 +1,5 @@
 #include "Picture.h"
 
-#include <QBuffer>
-#include <QImageReader>
 
 struct Picture::Data : QSharedData
 {
@@ -75,12 +73,26 @@ QImage Picture::fullImage() const
         return {};
     if (!d->pixels.isNull())
         return d->pixels;
-    QBuffer buffer;
-    buffer.setData(d->bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, d->format);
-    reader.setAutoTransform(false);
-    // The loader refused anything larger, so the full size always fits.
-    reader.setAllocationLimit(int((MaxPixels * 4 >> 20) + 1));
-    return reader.read();
+    return imageAt(d->fullSize);
+}
+
+QImage Picture::imageAt(const QSize &size) const
+{
+    if (!d || size.isEmpty())
+        return {};
+    if (d->bytes.isEmpty()) {
+        if (d->pixels.isNull() || d->pixels.size() == size)
+            return d->pixels;
+        return d->pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return PictureCodec::decodeAt(d->bytes, d->format, size);
+}
+
+bool Picture::isDecodable() const
+{
+    if (!d)
+        return false;
+    if (d->bytes.isEmpty())
+        return !d->pixels.isNull();
+    return PictureCodec::canDecode(d->bytes, d->format);
 }

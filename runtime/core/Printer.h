@@ -1,6 +1,10 @@
 #pragma once
 
+#include "PrinterAdjustment.h"
 #include "PrinterCapabilities.h"
+
+#include <QList>
+#include <QLineF>
 
 #include <QRectF>
 #include <QString>
@@ -39,6 +43,15 @@ public:
     virtual QString deviceName() const = 0;
     // What the printer the next document goes to offers; empty papers when not known.
     virtual PrinterCapabilities capabilities() const { return {}; }
+
+    // The printer's own alignment, applied to every picture and mark drawn
+    // after it is set; printers that cannot move their output ignore it.
+    virtual void setAdjustment(const PrinterAdjustment &) {}
+    // Thin black lines on the current page (cut and fold marks), in twips
+    // from the top-left of the printable area. False when nothing could be drawn.
+    virtual bool paintMarks(const QList<QLineF> &) { return false; }
+    // The alignment page on the current paper, never adjusted; ended by endDoc.
+    virtual bool paintAlignmentPage() { return false; }
 };
 
 // The installed printers, by 0-based index.

@@ -87,7 +87,8 @@ QString linkNameFor(const QString &folder, const QString &device)
     const QString target = QFileInfo(device).canonicalFilePath();
     if (target.isEmpty())
         return {};
-    for (const QFileInfo &link : links.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+    // A label may start with "." (".backup"): such links are hidden files.
+    for (const QFileInfo &link : links.entryInfoList(QDir::System | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (link.canonicalFilePath() == target)
             return nameFromLink(link.fileName());
     }
@@ -108,7 +109,7 @@ QList<Volume> parseMountInfo(const QByteArray &mountInfo)
         v.mountPoint = unescape(fields[4]);
         v.fsType = unescape(fields[dash + 1]);
         v.device = unescape(fields[dash + 2]);
-        if (v.mountPoint.isEmpty() || isPseudo(v.fsType, v.mountPoint))
+        if (v.mountPoint.isEmpty() || (v.mountPoint != QLatin1String("/") && isPseudo(v.fsType, v.mountPoint)))
             continue;
         // A later mount on the same point hides the earlier one.
         if (seen.contains(v.mountPoint)) {
@@ -120,6 +121,11 @@ QList<Volume> parseMountInfo(const QByteArray &mountInfo)
         seen.insert(v.mountPoint);
         volumes.append(v);
     }
+    // The root folder is always there to browse, also where the table shows
+    // no filesystem at "/" (a chroot, a minimal container): without it there
+    // might be no drive at all.
+    if (!seen.contains(QStringLiteral("/")))
+        volumes.prepend(Volume{QStringLiteral("/"), QString(), QString(), QString(), QString()});
     return volumes;
 }
 

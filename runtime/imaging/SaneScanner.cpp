@@ -1,5 +1,7 @@
 #include "SaneScanner.h"
 
+#include "Picture.h"
+
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
@@ -12,6 +14,11 @@
 #include <vector>
 
 namespace {
+
+// The longest side a picture may have anywhere in the program.
+constexpr qint64 MaxSide = 65500;
+// What a backend may add to a line beyond its samples (word alignment and the like).
+constexpr qint64 MaxLinePadding = 4096;
 
 // SANE backends are not safe to enter from two threads at once.
 std::mutex &saneMutex()
@@ -100,25 +107,32 @@ void setColourMode(SANE_Handle handle)
 }
 
 // The wanted resolution, or the nearest the device allows. Always set: some
-// backends start from a useless default.
-void setResolution(SANE_Handle handle, int dpi)
+// backends start from a useless default. False when the device describes
+// its resolutions in a way no value can satisfy (a range whose maximum is
+// below its minimum, a negative step, a list with a negative length).
+bool setResolution(SANE_Handle handle, int dpi)
 {
     const int index = findOption(handle, SANE_NAME_SCAN_RESOLUTION);
     const SANE_Option_Descriptor *d = index > 0 ? sane_get_option_descriptor(handle, index) : nullptr;
     if (!settable(d) || (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED))
-        return;
+        return true;
     const bool fixed = d->type == SANE_TYPE_FIXED;
     auto toDouble = [fixed](SANE_Word w) { return fixed ? SANE_UNFIX(w) : double(w); };
     double wanted = dpi;
     if (d->constraint_type == SANE_CONSTRAINT_RANGE) {
         const SANE_Range *r = d->constraint.range;
-        wanted = std::clamp(wanted, toDouble(r->min), toDouble(r->max));
+        if (!r || r->max < r->min || r->quant < 0)
+            return false;
+        const double lo = toDouble(r->min), hi = toDouble(r->max);
+        wanted = std::clamp(wanted, lo, hi);
         if (r->quant != 0) {
             const double q = toDouble(r->quant);
-            wanted = toDouble(r->min) + std::round((wanted - toDouble(r->min)) / q) * q;
+            wanted = std::min(hi, lo + std::round((wanted - lo) / q) * q);
         }
     } else if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST) {
         const SANE_Word *list = d->constraint.word_list;
+        if (!list || list[0] < 0)
+            return false;
         double best = -1;
         for (SANE_Int i = 1; i <= list[0]; ++i) {
             const double v = toDouble(list[i]);
@@ -130,6 +144,7 @@ void setResolution(SANE_Handle handle, int dpi)
     }
     SANE_Word value = fixed ? SANE_FIX(wanted) : SANE_Word(std::lround(wanted));
     sane_control_option(handle, index, SANE_ACTION_SET_VALUE, &value, nullptr);
+    return true;
 }
 
 // One frame's samples as 8 bits per sample, whatever depth the device sends.
@@ -201,7 +216,8 @@ Result scanPage(Job &job, QImage *page, QString *error)
         return fail(Result::NoDevice, text(device.status()));
     SANE_Handle handle = device.get();
     setColourMode(handle);
-    setResolution(handle, job.resolution);
+    if (!setResolution(handle, job.resolution))
+        return fail(Result::DeviceError, QStringLiteral("The scanner describes its resolutions wrongly."));
 
     // Planes of a three-pass scan arrive one frame each; a single-pass scan is one frame.
     int width = 0, height = 0;
@@ -223,7 +239,13 @@ Result scanPage(Job &job, QImage *page, QString *error)
             return fail(Result::DeviceError, QStringLiteral("The scanner sent a picture this program cannot read."));
         // A line must hold the samples it claims, or reading them would run past it.
         const int channels = p.format == SANE_FRAME_RGB ? 3 : 1;
-        if (qint64(p.bytes_per_line) * 8 < qint64(p.pixels_per_line) * channels * p.depth)
+        // Nor may it be much longer, or a backend's wild figure (near INT_MAX)
+        // is allocated and zero-filled before a single byte arrives. Pictures
+        // beyond the loader's sides are refused there anyway.
+        const qint64 needed = (qint64(p.pixels_per_line) * channels * p.depth + 7) / 8;
+        if (p.bytes_per_line < needed || p.bytes_per_line > needed + MaxLinePadding
+            || p.pixels_per_line > MaxSide || p.lines > MaxSide
+            || qint64(p.pixels_per_line) * std::max(p.lines, 1) > Picture::MaxPixels)
             return fail(Result::DeviceError, QStringLiteral("The scanner sent a picture this program cannot read."));
         if (width != 0 && width != p.pixels_per_line)
             return fail(Result::DeviceError, QStringLiteral("The scanner's colour planes differ in size."));
@@ -235,6 +257,10 @@ Result scanPage(Job &job, QImage *page, QString *error)
         const int framesDone = int(!red.empty()) + int(!green.empty()) + int(!blue.empty());
 
         // Lines may be unknown ahead (hand scanners): the buffer grows as data comes.
+        // More lines than the loader takes could never be shown: stop there
+        // rather than fill memory with a device that does not end its page.
+        const qint64 maxLines = std::min<qint64>(MaxSide, Picture::MaxPixels / p.pixels_per_line);
+        const size_t maxFrameBytes = size_t(p.bytes_per_line) * size_t(maxLines);
         std::vector<uint8_t> raw;
         if (p.lines > 0)
             raw.reserve(size_t(p.bytes_per_line) * size_t(p.lines));
@@ -252,6 +278,11 @@ Result scanPage(Job &job, QImage *page, QString *error)
                 return fail(Result::Cancelled, text(status));
             if (status != SANE_STATUS_GOOD)
                 return fail(Result::DeviceError, text(status));
+            // A length outside the buffer handed over would read memory that is not ours.
+            if (got < 0 || size_t(got) > chunk.size())
+                return fail(Result::DeviceError, QStringLiteral("The scanner sent more than it was asked for."));
+            if (raw.size() + size_t(got) > maxFrameBytes)
+                return fail(Result::DeviceError, QStringLiteral("The scanned picture is too large."));
             raw.insert(raw.end(), chunk.begin(), chunk.begin() + got);
             if (expected > 0)
                 job.permille = std::min(999, int(1000.0 * (double(framesDone) * p.bytes_per_line * p.lines + raw.size()) / expected));

@@ -3,11 +3,11 @@
 #include "ImageWriter.h"
 #include "SaneScanner.h"
 #include "ScanFile.h"
-#include "Screen.h"
 
 #include <QBuffer>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFutureWatcher>
 #include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
@@ -15,10 +15,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <functional>
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -53,14 +55,26 @@ void runWhilePumping(const std::function<void()> &work, const std::function<void
     worker.join();
 }
 
-QList<SaneScanner::Device> listDevices()
+// Listing may take seconds (network backends). Meanwhile the main window
+// takes no input, as under the synchronous call it stands for: a modal
+// progress dialog with Cancel, the listing on a pool thread. nullopt when the
+// user cancels; the listing then finishes unseen (SANE cannot stop it).
+std::optional<QList<SaneScanner::Device>> listDevices(QWidget *hWnd)
 {
-    QList<SaneScanner::Device> list;
-    const int pointer = Screen::MousePointer();
-    Screen::setMousePointer(Screen::Hourglass);
-    runWhilePumping([&list] { list = SaneScanner::devices(); });
-    Screen::setMousePointer(pointer);
-    return list;
+    QProgressDialog progress(QStringLiteral("Looking for scanners..."), QStringLiteral("Cancel"), 0, 0, hWnd);
+    progress.setObjectName(QStringLiteral("sourceProgress"));
+    progress.setWindowTitle(QStringLiteral("Select Source"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+
+    QFutureWatcher<QList<SaneScanner::Device>> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &progress, &QDialog::accept);
+    watcher.setFuture(QtConcurrent::run([] { return SaneScanner::devices(); }));
+    // No hourglass: the dialog says what goes on, and its Cancel must look live.
+    const int answer = progress.exec();
+    if (answer != QDialog::Accepted || !watcher.isFinished())
+        return std::nullopt;
+    return watcher.result();
 }
 
 } // namespace
@@ -81,7 +95,10 @@ void setCurrentSource(const QString &device)
 
 void TWAIN_SelectImageSource(QWidget *hWnd)
 {
-    const QList<SaneScanner::Device> devices = listDevices();
+    const std::optional<QList<SaneScanner::Device>> listed = listDevices(hWnd);
+    if (!listed)
+        return; // cancelled: the source stays as it was
+    const QList<SaneScanner::Device> &devices = *listed;
 
     QDialog dialog(hWnd);
     dialog.setObjectName(QStringLiteral("selectSource"));

@@ -8,6 +8,11 @@
 
 #include <cups/cups.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace CupsDestinations {
 
 namespace {
@@ -33,16 +38,153 @@ Destination fromCups(const cups_dest_t &dest)
     return d;
 }
 
+// Far above any real options file; a larger one is not read into memory.
+constexpr qint64 MaxLpoptionsSize = 16 * 1024 * 1024;
+
 QString lpoptionsPath()
 {
     const QString home = QFile::decodeName(qgetenv("HOME"));
     return home.isEmpty() ? QString() : home + QStringLiteral("/.cups/lpoptions");
 }
 
-// The queue part of "queue/instance", which CUPS compares without regard to case.
-bool sameDestination(const QString &a, const QString &b)
+// The user the program runs for: the real user, or the one who called sudo.
+uid_t invokingUser()
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    const uid_t real = getuid();
+    if (real == 0) {
+        bool ok = false;
+        const uint sudoUid = qEnvironmentVariable("SUDO_UID").toUInt(&ok);
+        if (ok)
+            return uid_t(sudoUid);
+    }
+    return real;
+}
+
+// Any white space separates words, as libcups reads the file.
+bool isBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The words of an lpoptions line: keyword, destination, then the options
+// exactly as they stand (without the blanks before them).
+struct LpLine
+{
+    QByteArray keyword;
+    QByteArray destination;
+    QByteArray rest;
+};
+
+std::optional<LpLine> splitLine(QByteArrayView content)
+{
+    qsizetype at = 0;
+    const auto word = [&]() {
+        while (at < content.size() && isBlankByte(content[at]))
+            ++at;
+        const qsizetype from = at;
+        while (at < content.size() && !isBlankByte(content[at]))
+            ++at;
+        return content.sliced(from, at - from).toByteArray();
+    };
+    LpLine line;
+    line.keyword = word().toLower();
+    line.destination = word();
+    if (line.destination.isEmpty())
+        return std::nullopt;
+    qsizetype from = at;
+    while (from < content.size() && isBlankByte(content[from]))
+        ++from;
+    qsizetype to = content.size();
+    while (to > from && isBlankByte(content[to - 1]))
+        --to;
+    line.rest = content.sliced(from, to - from).toByteArray();
+    return line;
+}
+
+// The new text of the file: the Default line moves to the destination, the
+// old default keeps its options as a Dest line; every other byte is kept.
+QByteArray withDefault(const QByteArray &old, const QByteArray &name)
+{
+    QByteArray out;
+    out.reserve(old.size() + name.size() + 16);
+    bool written = false;
+    qsizetype pos = 0;
+    while (pos < old.size()) {
+        const qsizetype newline = old.indexOf('\n', pos);
+        const qsizetype end = newline < 0 ? old.size() : newline + 1;
+        qsizetype contentEnd = newline < 0 ? old.size() : newline;
+        if (contentEnd > pos && old[contentEnd - 1] == '\r')
+            --contentEnd;
+        const QByteArrayView content(old.constData() + pos, contentEnd - pos);
+        const QByteArrayView lineEnd(old.constData() + contentEnd, end - contentEnd);
+        pos = end;
+
+        const std::optional<LpLine> line = splitLine(content);
+        const bool isDefault = line && line->keyword == "default";
+        const bool isDest = line && line->keyword == "dest";
+        if (!isDefault && !isDest) {
+            out.append(content).append(lineEnd);
+            continue;
+        }
+        // CUPS compares the queue part without regard to case.
+        const bool target = line->destination.compare(name, Qt::CaseInsensitive) == 0;
+        const QByteArray options = line->rest.isEmpty() ? QByteArray() : ' ' + line->rest;
+        if (target && !written) {
+            out.append("Default " + name + options).append(lineEnd);
+            written = true;
+        } else if (isDefault) {
+            // The old default: its options stay, as a Dest line.
+            if (!line->rest.isEmpty())
+                out.append("Dest " + line->destination + options).append(lineEnd);
+        } else {
+            out.append(content).append(lineEnd);
+        }
+    }
+    if (!written) {
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out.append('\n');
+        out.append("Default " + name + '\n');
+    }
+    return out;
+}
+
+// Writes beside the file and renames over it: a crash leaves the old file,
+// and rename never follows a link at the file's place.
+bool replaceFile(const QString &path, const QByteArray &bytes, const struct stat *old, uid_t user)
+{
+    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        data += n;
+        left -= n;
+    }
+    if (ok && old) {
+        // Keep who owns the file and who may read it: a run through sudo
+        // must not leave the user a file of root's.
+        ok = fchmod(fd, old->st_mode & 07777) == 0;
+        if (ok && geteuid() == 0 && (old->st_uid != 0 || old->st_gid != 0))
+            ok = fchown(fd, old->st_uid, old->st_gid) == 0;
+    } else if (ok) {
+        ok = fchmod(fd, 0600) == 0;
+        if (ok && geteuid() == 0 && user != 0)
+            ok = fchown(fd, user, gid_t(-1)) == 0;
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok)
+        ::unlink(temp.constData());
+    return ok;
 }
 
 } // namespace
@@ -82,58 +224,84 @@ bool setUserDefault(const QString &name)
     const QString path = lpoptionsPath();
     if (path.isEmpty())
         return false;
-
     // The user's own file, also when running as root: libcups would write the
     // system-wide one then, changing every user's default (and the user's own
-    // file, read after it, would still win). Other lines are kept as they are.
-    QStringList lines;
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly | QIODevice::Text))
-        lines = QString::fromUtf8(existing.readAll()).split(QLatin1Char('\n'));
-    existing.close();
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
+    // file, read after it, would still win).
+    return writeLpoptionsDefault(path, name);
+}
 
-    bool written = false;
-    QStringList out;
-    for (const QString &line : std::as_const(lines)) {
-        const QString trimmed = line.trimmed();
-        const QStringList words = trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.size() < 2) {
-            out.append(line);
-            continue;
-        }
-        const QString keyword = words[0].toLower();
-        const QString rest = trimmed.mid(trimmed.indexOf(words[1], words[0].size()) + words[1].size()).trimmed();
-        const bool target = sameDestination(words[1], name);
-        if (keyword == QLatin1String("default")) {
-            if (target && !written) {
-                out.append(QStringLiteral("Default ") + name + (rest.isEmpty() ? QString() : QLatin1Char(' ') + rest));
-                written = true;
-            } else if (!rest.isEmpty()) {
-                out.append(QStringLiteral("Dest ") + words[1] + QLatin1Char(' ') + rest);
-            }
-        } else if (keyword == QLatin1String("dest") && target && !written) {
-            out.append(QStringLiteral("Default ") + name + (rest.isEmpty() ? QString() : QLatin1Char(' ') + rest));
-            written = true;
-        } else {
-            out.append(line);
-        }
-    }
-    if (!written)
-        out.append(QStringLiteral("Default ") + name);
-
+bool writeLpoptionsDefault(const QString &path, const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))
+        || name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char('\t')) || name.contains(QChar(0)))
+        return false;
+    const QByteArray encoded = QFile::encodeName(path);
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo::exists(folder)) {
+
+    // Run for another user (sudo with HOME kept), the file and its folder
+    // must be that user's own and no link may lead elsewhere: a link there
+    // would have root rewrite whatever it points at.
+    const uid_t user = invokingUser();
+    const bool elevated = geteuid() != user;
+    if (elevated) {
+        struct stat dir {};
+        if (lstat(QFile::encodeName(folder).constData(), &dir) == 0
+            && (!S_ISDIR(dir.st_mode) || (dir.st_uid != user && dir.st_uid != geteuid())))
+            return false;
+    }
+
+    QByteArray old;
+    struct stat info {};
+    bool exists = false;
+    QString target = path;
+    struct stat link {};
+    if (lstat(encoded.constData(), &link) == 0) {
+        exists = true;
+        if (S_ISLNK(link.st_mode)) {
+            if (elevated || link.st_uid != geteuid())
+                return false;
+            target = QFileInfo(path).canonicalFilePath();
+            if (target.isEmpty())
+                return false;
+        }
+        // Never blocks: a FIFO or a device in the file's place is refused
+        // below, after opening without waiting for a writer.
+        const int fd = ::open(QFile::encodeName(target).constData(),
+                              O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (target == path ? O_NOFOLLOW : 0));
+        if (fd < 0)
+            return false; // a file we cannot read is never rewritten from nothing
+        bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (ok && (elevated || info.st_uid != geteuid()) && info.st_uid != user)
+            ok = false;
+        if (ok && info.st_size > MaxLpoptionsSize)
+            ok = false;
+        if (ok) {
+            QFile in;
+            ok = in.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+            if (ok) {
+                old = in.readAll();
+                ok = in.error() == QFileDevice::NoError;
+            }
+        }
+        ::close(fd);
+        if (!ok)
+            return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+
+    if (!exists && !QFileInfo::exists(folder)) {
         if (!QDir().mkpath(folder))
             return false;
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Made by root for the user: the user's own, like the file.
+        if (geteuid() == 0 && user != 0 && ::chown(QFile::encodeName(folder).constData(), user, gid_t(-1)) != 0)
+            return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    file.write((out.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return file.commit();
+    const QByteArray updated = withDefault(old, name.toUtf8());
+    if (exists && updated == old)
+        return true;
+    return replaceFile(target, updated, exists ? &info : nullptr, user);
 }
 
 bool lastRequestFailed()

@@ -26,6 +26,11 @@ std::optional<Destination> find(const QString &name);
 std::optional<Destination> userDefault();
 // Makes the destination the user's default in ~/.cups/lpoptions.
 bool setUserDefault(const QString &name);
+// Makes `name` the Default line of the lpoptions file at `path`, keeping
+// every other line byte for byte. Refuses (false, nothing written) a file it
+// cannot read, anything but a regular file, and, when run for another user
+// (through sudo), a link or a file that user does not own.
+bool writeLpoptionsDefault(const QString &path, const QString &name);
 // Whether the last request to the server (a job handed over, for one) failed.
 bool lastRequestFailed();
 

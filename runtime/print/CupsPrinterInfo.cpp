@@ -43,12 +43,15 @@ QString reasonText(const QString &keyword)
     return k;
 }
 
-void readState(const char *name, PrinterCapabilities &caps)
+void readState(const char *name, const QByteArray &printerUri, PrinterCapabilities &caps)
 {
     http_t *http = CUPS_HTTP_DEFAULT;
     ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", name);
+    if (!printerUri.isEmpty())
+        qstrncpy(uri, printerUri.constData(), sizeof uri);
+    else
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", name);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char *const wanted[] = {"printer-state", "printer-state-reasons", "printer-state-message",
                                          "printer-is-accepting-jobs", "media-default"};
@@ -68,7 +71,8 @@ void readState(const char *name, PrinterCapabilities &caps)
     if (ipp_attribute_t *a = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
         for (int i = 0; i < ippGetCount(a); ++i) {
             const QString r = QString::fromUtf8(ippGetString(a, i, nullptr));
-            if (r != QLatin1String("none"))
+            // "paused" says no more than that the printer is stopped.
+            if (r != QLatin1String("none") && r != QLatin1String("paused"))
                 reasons.append(reasonText(r));
         }
     }
@@ -152,11 +156,12 @@ PrinterCapabilities read(const QString &destination)
     }
     const QString accepting = QString::fromUtf8(cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options));
     caps.accepting = accepting.isEmpty() || accepting == QLatin1String("true") || accepting == QLatin1String("1");
+    const QByteArray printerUri(cupsGetOption("printer-uri-supported", dest->num_options, dest->options));
     cupsFreeDests(1, dest);
     // The job default set on the server wins over the driver's default page size.
     const int driverDefault = caps.defaultPaper;
     caps.defaultPaper = 0;
-    readState(name.constData(), caps);
+    readState(name.constData(), printerUri, caps);
     if (caps.defaultPaper == 0)
         caps.defaultPaper = driverDefault;
     return caps;

@@ -80,10 +80,34 @@ SheetGeometry SheetGeometry::forPage(const QPageSize &paper, int orientation, co
 
 namespace SheetPainter {
 
-QRectF deviceRect(const SheetGeometry &sheet, const QRectF &twips, const SheetPaintOptions &)
+QRectF deviceRect(const SheetGeometry &sheet, const QRectF &twips, const SheetPaintOptions &options)
 {
-    return Twips::rectOnDevice(twips.x(), twips.y(), twips.width(), twips.height(), sheet.dpi)
-        .translated(sheet.printable.topLeft());
+    const QRectF r = options.adjustment.apply(twips);
+    return Twips::rectOnDevice(r.x(), r.y(), r.width(), r.height(), sheet.dpi).translated(sheet.printable.topLeft());
+}
+
+QPointF devicePoint(const SheetGeometry &sheet, QPointF twips, const SheetPaintOptions &options)
+{
+    const QPointF p = options.adjustment.apply(twips);
+    return QPointF(Twips::toDevice(p.x(), sheet.dpi), Twips::toDevice(p.y(), sheet.dpi)) + sheet.printable.topLeft();
+}
+
+bool paintMarks(QPainter &painter, const SheetGeometry &sheet, const SheetPaintOptions &options)
+{
+    if (options.marks.isEmpty())
+        return false;
+    painter.save();
+    painter.setClipping(false);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Plain stroked lines, so any route to paper keeps them as lines.
+    QPen pen(Qt::black, SheetPaintOptions::MarkWidthPoints / PointsPerInch * sheet.dpi, Qt::SolidLine, Qt::FlatCap);
+    pen.setCosmetic(false);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (const QLineF &mark : options.marks)
+        painter.drawLine(QLineF(devicePoint(sheet, mark.p1(), options), devicePoint(sheet, mark.p2(), options)));
+    painter.restore();
+    return true;
 }
 
 bool embedsJpeg(const QPainter &painter)
@@ -177,6 +201,7 @@ bool paintSheet(QPainter &painter, const SheetGeometry &sheet, const QList<Sheet
     const QList<PreparedCover> prepared = prepareCovers(sheet, covers, embedsJpeg(painter), options);
     for (int i = 0; i < covers.size(); ++i)
         all = drawPrepared(painter, sheet, covers[i], prepared[i], options) && all;
+    paintMarks(painter, sheet, options);
     if (options.shadeUnprintable) {
         // Drawn over the covers, so what will not print shows as shaded.
         QPainterPath border;

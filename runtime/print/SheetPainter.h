@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Picture.h"
+#include "PrinterAdjustment.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QLineF>
 #include <QList>
 #include <QMarginsF>
 #include <QPageSize>
@@ -40,6 +42,13 @@ struct SheetCover
 struct SheetPaintOptions
 {
     bool shadeUnprintable = false; // a preview shows the border the printer cannot print
+    // The printer's alignment: every cover and mark is scaled about the
+    // printable area's top-left, then moved. The default leaves them in place.
+    PrinterAdjustment adjustment;
+    // Cut and fold marks, in twips from the printable area's top-left,
+    // drawn in black after the covers and moved with them.
+    QList<QLineF> marks;
+    static constexpr double MarkWidthPoints = 0.25;
 };
 
 // A cover's picture made ready for one device: pixels at the device's size
@@ -80,6 +89,12 @@ bool embedsJpeg(const QPainter &painter);
 // Where a rectangle given in twips from the printable area's top-left lands
 // on the device: the one place a cover's final position is computed.
 QRectF deviceRect(const SheetGeometry &sheet, const QRectF &twips, const SheetPaintOptions &options = {});
+
+// Where a point given in twips from the printable area's top-left lands.
+QPointF devicePoint(const SheetGeometry &sheet, QPointF twips, const SheetPaintOptions &options = {});
+
+// Draws the options' marks as thin black lines; false when there are none.
+bool paintMarks(QPainter &painter, const SheetGeometry &sheet, const SheetPaintOptions &options);
 
 // Draws one cover, the picture decoded at the device's size of it (never
 // above its own resolution). False when it has no picture or cannot be decoded.

@@ -1,5 +1,6 @@
 #include "SystemPrinter.h"
 
+#include "AlignmentPage.h"
 #include "CupsDestinations.h"
 #include "CupsJob.h"
 #include "CupsPrinterInfo.h"
@@ -10,6 +11,8 @@
 #include "SheetPainter.h"
 
 #include <QDir>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -31,7 +34,8 @@ struct SystemPrinter::Document
     SheetGeometry sheet;                  // the current page; the painter starts at its paper corner
     QList<SheetCover> covers;             // the current page's, drawn when it is complete
 
-    // Ends the document without handing anything over.
+    // Ends the document without handing anything over: the half-drawn
+    // document is never submitted, and its spool file goes with the folder.
     void abandon()
     {
         if (painter.isActive())
@@ -93,6 +97,13 @@ bool SystemPrinter::openDocument()
         return false;
     m_refused = true; // until it opens
 
+    if (!m_outputFile.isEmpty()) {
+        if (openOnFile(m_outputFile))
+            return true;
+        if (m_fileFailed)
+            m_fileFailed(m_outputFile);
+        return false;
+    }
     const QList<CupsDestinations::Destination> destinations = CupsDestinations::all();
     if (destinations.isEmpty()) {
         const QString path = m_fallback ? m_fallback() : QString();
@@ -134,6 +145,8 @@ SystemPrinter::destination(const QList<CupsDestinations::Destination> &destinati
 
 PrinterCapabilities SystemPrinter::capabilities() const
 {
+    if (!m_outputFile.isEmpty())
+        return CupsPrinterInfo::fileCapabilities();
     const QList<CupsDestinations::Destination> destinations = CupsDestinations::all();
     if (destinations.isEmpty())
         return CupsPrinterInfo::fileCapabilities();
@@ -203,6 +216,23 @@ bool SystemPrinter::applyLayout(bool firstPage)
     return firstPage ? m_doc->device->setPage(size, landscape) : m_doc->device->newPage(size, landscape);
 }
 
+std::optional<SheetGeometry> SystemPrinter::setUpPage(QPrinter &printer, int paper, int orientation)
+{
+    const QPageSize size = PaperSizes::pageSize(paper);
+    if (!size.isValid() || !printer.setPageOrientation(QPageLayout::Portrait) || !printer.setPageSize(size))
+        return std::nullopt;
+    QPageLayout layout = printer.pageLayout();
+    if (layout.pageSize().id() != size.id())
+        return std::nullopt;
+    layout.setUnits(QPageLayout::Point);
+    // Qt does not turn the driver's margins with a landscape page; the sheet
+    // geometry does.
+    const QMarginsF margins = layout.minimumMargins();
+    if (orientation == Landscape && !printer.setPageOrientation(QPageLayout::Landscape))
+        return std::nullopt;
+    return SheetGeometry::forPage(size, orientation, margins, printer.resolution());
+}
+
 bool SystemPrinter::paintPicture(const Picture &picture, double x, double y, double width, double height)
 {
     const QRectF rect(x, y, width, height);
@@ -226,7 +256,29 @@ bool SystemPrinter::paintPictureClipped(const Picture &picture, const QRectF &dr
 bool SystemPrinter::drawPage()
 {
     const QList<SheetCover> covers = std::exchange(m_doc->covers, {});
-    return SheetPainter::paintSheet(m_doc->painter, m_doc->sheet, covers);
+    if (covers.isEmpty())
+        return true;
+    return SheetPainter::paintSheet(m_doc->painter, m_doc->sheet, covers, m_options);
+}
+
+bool SystemPrinter::paintMarks(const QList<QLineF> &marks)
+{
+    // Marks alone never start a document: without a cover there is nothing to cut.
+    if (!m_doc || marks.isEmpty())
+        return false;
+    drawPage(); // the page's covers first, so the marks lie over them
+    SheetPaintOptions options = m_options;
+    options.marks = marks;
+    return SheetPainter::paintMarks(m_doc->painter, m_doc->sheet, options);
+}
+
+bool SystemPrinter::paintAlignmentPage()
+{
+    if (!openDocument())
+        return false;
+    drawPage();
+    AlignmentPage::paint(m_doc->painter, m_doc->sheet, deviceName());
+    return true;
 }
 
 bool SystemPrinter::newPage()
@@ -261,9 +313,13 @@ bool SystemPrinter::endDoc()
         return false;
     }
     // What the page plan chose, and never scaled to fit: a cover is printed
-    // at its size or not at all. Colour whatever the queue's default.
+    // at its size or not at all. Colour whatever the queue's default. The
+    // paper under both names: a queue whose PageSize defaults to another
+    // paper would otherwise take that.
+    const QByteArray media = PaperSizes::pageSize(doc->firstPaper).key().toUtf8();
     const CupsJob::Options options{
-        {"media", PaperSizes::pageSize(doc->firstPaper).key().toUtf8()},
+        {"media", media},
+        {"PageSize", media},
         {"print-color-mode", "color"},
         {"print-scaling", "none"},
         {"fit-to-page", "false"},

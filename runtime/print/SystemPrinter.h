@@ -3,6 +3,7 @@
 #include "CupsDestinations.h"
 #include "Printer.h"
 #include "PrinterCapabilities.h"
+#include "SheetPainter.h"
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 // a page's pictures prepared side by side once the page is complete. The
 // document is written as PDF to a private temporary file and handed to CUPS
 // as one job asking for colour and for no scaling by the print system.
+class QPrinter;
+
 //
 // With no printer at all, the document can go to a PDF file instead: the
 // fallback is asked once per document for the file's path (empty: nothing
@@ -39,6 +42,9 @@ public:
     QString deviceName() const override;
     // The destination the next document goes to; with no printer at all, the PDF file's.
     PrinterCapabilities capabilities() const override;
+    void setAdjustment(const PrinterAdjustment &adjustment) override { m_options.adjustment = adjustment; }
+    bool paintMarks(const QList<QLineF> &marks) override;
+    bool paintAlignmentPage() override;
 
     bool trackDefault() const { return m_trackDefault; }
     int paperSize() const { return m_paper; }
@@ -49,6 +55,20 @@ public:
         m_fallback = std::move(ask);
         m_fileFailed = std::move(failed);
     }
+    // Sets a full-page printer to the paper (a PaperSizes number) and
+    // orientation, and answers where its printable area lies; the preview
+    // lays out its pages with it too.
+    static std::optional<SheetGeometry> setUpPage(QPrinter &printer, int paper, int orientation);
+    // Every document goes to this destination, whatever the default is
+    // (a printer the user named); the default itself is left alone.
+    void setDestination(const QString &name)
+    {
+        m_trackDefault = false;
+        m_fixedDevice = name;
+    }
+    // Every document goes into this PDF file, printers or not.
+    void setOutputFile(const QString &path) { m_outputFile = path; }
+
     // The resolution used for a PDF file written instead of printing, and
     // for a printer that does not state its own.
     static constexpr double FileResolution = 300.0;
@@ -71,8 +91,10 @@ private:
     FileFailed m_fileFailed;
     QString m_fixedDevice;
     QString m_lastError;
+    QString m_outputFile;
     int m_paper = Letter;
     int m_orientation = Portrait;
     bool m_trackDefault = true;
+    SheetPaintOptions m_options; // the alignment of the printer the job is for
     bool m_refused = false; // this document could not be opened; its other steps fail too
 };

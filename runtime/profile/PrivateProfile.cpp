@@ -1,8 +1,13 @@
 #include "PrivateProfile.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <optional>
@@ -144,9 +149,102 @@ Location locate(const QByteArray &data, const QString &section, const QString &k
     return where;
 }
 
+
 bool fitsOnLine(const QString &text)
 {
     return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && !text.contains(QChar(0));
+}
+
+// A name led by U+FEFF could never be found again: the reader takes that
+// character for a byte order mark and drops it.
+bool startsWithByteOrderMark(const QString &name)
+{
+    return name.startsWith(QChar(0xFEFF));
+}
+
+bool validSection(const QString &section)
+{
+    const QString name = section.trimmed();
+    return !name.isEmpty() && fitsOnLine(section) && !section.contains(QLatin1Char(']'))
+           && !startsWithByteOrderMark(name);
+}
+
+bool validKey(const QString &key)
+{
+    const QString name = key.trimmed();
+    return !name.isEmpty() && fitsOnLine(key) && !key.contains(QLatin1Char('=')) && !name.startsWith(QLatin1Char('['))
+           && !name.startsWith(QLatin1Char(';')) && !startsWithByteOrderMark(name);
+}
+
+// Long enough for any other copy's write to end; a lock left by a copy that
+// died is taken over at once.
+constexpr int LockWait = 10000;
+
+QString lockPath(const QString &file)
+{
+    return file + QStringLiteral(".lock");
+}
+
+// A last line ending in a lone CR is not ended for a reader that splits at
+// LF: whatever is appended would join that line.
+void endLastLine(QByteArray &data, const QByteArray &eol)
+{
+    if (data.isEmpty() || data.endsWith('\n'))
+        return;
+    // The CR stays: with an LF after it the line ends as CRLF lines do.
+    data.append(data.endsWith('\r') ? QByteArray("\n") : eol);
+}
+
+// Sets one key in the bytes; false when they already hold that value.
+bool applyEntry(QByteArray &data, const QString &sectionName, const QString &keyName, const QString &value)
+{
+    // New lines end the way the file's lines already do.
+    const QByteArray eol = data.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    const QByteArray entry = keyName.toUtf8() + '=' + value.toUtf8();
+
+    QByteArray out;
+    const Location where = locate(data, sectionName, keyName);
+    if (where.keyLine) {
+        const Line &line = *where.keyLine;
+        const Parsed p = parse(data, line);
+        QByteArray replaced = p.valueStart < 0
+                                  ? QByteArray(data.constData() + line.start, line.contentEnd - line.start) + '='
+                                  : QByteArray(data.constData() + line.start, p.valueStart - line.start);
+        replaced += value.toUtf8();
+        const QByteArrayView current(data.constData() + line.start, line.contentEnd - line.start);
+        if (current == replaced)
+            return false;
+        out.reserve(data.size() + replaced.size());
+        out.append(data.constData(), line.start);
+        out.append(replaced);
+        out.append(data.constData() + line.contentEnd, data.size() - line.contentEnd);
+    } else if (where.sectionFound) {
+        const Line &after = where.lastSectionLine;
+        if (after.end == data.size()) {
+            // The section's last line is the file's last: end it first.
+            out = data;
+            endLastLine(out, eol);
+            out.append(entry);
+            out.append(eol);
+        } else {
+            out.reserve(data.size() + entry.size() + 2);
+            out.append(data.constData(), after.end);
+            out.append(entry);
+            out.append(eol);
+            out.append(data.constData() + after.end, data.size() - after.end);
+        }
+    } else {
+        out = data;
+        endLastLine(out, eol);
+        if (!out.isEmpty() && !out.endsWith(eol + eol) && out != eol)
+            out.append(eol); // a blank line between sections, as the classic writer leaves
+        out.append('[' + sectionName.toUtf8() + ']');
+        out.append(eol);
+        out.append(entry);
+        out.append(eol);
+    }
+    data = std::move(out);
+    return true;
 }
 
 std::optional<QByteArray> readAll(const QString &file)
@@ -182,8 +280,12 @@ int GetPrivateProfileString(const QString &section, const QString &key, const QS
         if (where.keyLine) {
             const Line &line = *where.keyLine;
             const Parsed p = parse(data, line);
-            value = p.valueStart < 0 ? QString()
-                                     : QString::fromUtf8(data.constData() + p.valueStart, line.contentEnd - p.valueStart);
+            // A value may begin with U+FEFF: decoded as text, not as a file's
+            // byte order mark, so it reads back as it was written.
+            QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+            value = p.valueStart < 0
+                ? QString()
+                : decode(QByteArrayView(data.constData() + p.valueStart, line.contentEnd - p.valueStart));
         }
     }
 
@@ -205,14 +307,28 @@ int GetPrivateProfileString(const QString &section, const QString &key, const QS
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &file)
 {
+    return WritePrivateProfileStrings(section, {{key, value}}, file);
+}
+
+bool WritePrivateProfileStrings(const QString &section, const QList<std::pair<QString, QString>> &entries,
+                                const QString &file)
+{
     const QString sectionName = section.trimmed();
-    if (sectionName.isEmpty() || !fitsOnLine(section) || section.contains(QLatin1Char(']')))
+    if (!validSection(section))
         return false;
-    const QString keyName = key.trimmed();
-    if (keyName.isEmpty() || !fitsOnLine(key) || key.contains(QLatin1Char('=')) || keyName.startsWith(QLatin1Char('['))
-        || keyName.startsWith(QLatin1Char(';')))
+    // As separate calls would: a refused entry is left out, the others go in.
+    QList<std::pair<QString, QString>> accepted;
+    for (const auto &[key, value] : entries)
+        if (validKey(key) && fitsOnLine(value))
+            accepted.append({key.trimmed(), value});
+    const bool allAccepted = accepted.size() == entries.size();
+    if (accepted.isEmpty())
         return false;
-    if (!fitsOnLine(value))
+
+    // Another copy of the program closing at the same moment would otherwise
+    // read the same old file and its rename would drop this one's keys.
+    QLockFile lock(lockPath(file));
+    if (!lock.tryLock(LockWait))
         return false;
 
     // A file that exists but cannot be read is left alone: rewriting it from
@@ -220,48 +336,13 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
     const std::optional<QByteArray> old = readAll(file);
     if (!old)
         return false;
-    const QByteArray &data = *old;
 
-    // New lines end the way the file's lines already do.
-    const QByteArray eol = data.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
-    const QByteArray entry = keyName.toUtf8() + '=' + value.toUtf8();
-
-    QByteArray out;
-    const Location where = locate(data, sectionName, keyName);
-    if (where.keyLine) {
-        const Line &line = *where.keyLine;
-        const Parsed p = parse(data, line);
-        QByteArray replaced = p.valueStart < 0
-                                  ? QByteArray(data.constData() + line.start, line.contentEnd - line.start) + '='
-                                  : QByteArray(data.constData() + line.start, p.valueStart - line.start);
-        replaced += value.toUtf8();
-        const QByteArrayView current(data.constData() + line.start, line.contentEnd - line.start);
-        if (current == replaced)
-            return true; // nothing to change
-        out.reserve(data.size() + replaced.size());
-        out.append(data.constData(), line.start);
-        out.append(replaced);
-        out.append(data.constData() + line.contentEnd, data.size() - line.contentEnd);
-    } else if (where.sectionFound) {
-        const Line &after = where.lastSectionLine;
-        out.reserve(data.size() + entry.size() + 2);
-        out.append(data.constData(), after.end);
-        if (after.end == after.contentEnd)
-            out.append(eol); // the section's last line was the file's last, without a line end
-        out.append(entry);
-        out.append(eol);
-        out.append(data.constData() + after.end, data.size() - after.end);
-    } else {
-        out = data;
-        if (!out.isEmpty() && !out.endsWith('\n'))
-            out.append(eol);
-        if (!out.isEmpty() && !out.endsWith(eol + eol) && out != eol)
-            out.append(eol); // a blank line between sections, as the classic writer leaves
-        out.append('[' + sectionName.toUtf8() + ']');
-        out.append(eol);
-        out.append(entry);
-        out.append(eol);
-    }
+    QByteArray data = *old;
+    bool changed = false;
+    for (const auto &[key, value] : std::as_const(accepted))
+        changed = applyEntry(data, sectionName, key, value) || changed;
+    if (!changed)
+        return allAccepted;
 
     // Written aside and renamed into place: a crash or a full disk leaves the
     // old file whole. QSaveFile keeps the old file's permissions and follows
@@ -269,11 +350,36 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
     QSaveFile save(file);
     if (!save.open(QIODevice::WriteOnly))
         return false;
-    if (save.write(out) != out.size()) {
+    if (save.write(data) != data.size()) {
         save.cancelWriting();
         return false;
     }
-    return save.commit();
+    return save.commit() && allAccepted;
+}
+
+int RemoveStaleWrites(const QString &file, const QDateTime &startedAt)
+{
+    // Every writer holds the lock while its file aside exists, so with the
+    // lock held any such file is what a killed write left behind.
+    QLockFile lock(lockPath(file));
+    if (!lock.tryLock(0))
+        return 0;
+    const QFileInfo target(file);
+    QDir folder = target.absoluteDir();
+    const QRegularExpression aside(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
+    int removed = 0;
+    const QFileInfoList candidates =
+        folder.entryInfoList({target.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &candidate : candidates) {
+        if (!aside.match(candidate.fileName()).hasMatch() || candidate.isSymLink() || !candidate.isFile())
+            continue;
+        if (candidate.lastModified() >= startedAt)
+            continue;
+        if (QFile::remove(candidate.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace Profile

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
+
+class QDateTime;
 
 // Profile (INI) files read and written as the classic private-profile calls do:
 // "[section]" lines, then "key=value" lines. Sections and keys are matched
@@ -24,8 +29,23 @@ int GetPrivateProfileString(const QString &section, const QString &key, const QS
 // renamed over it, keeping its permissions, so the file is always either the
 // old one or the new one. Returns false, leaving the file untouched, when it
 // cannot be read or replaced, or when the names or the value would not fit on
-// their line (a line break, a NUL, "=" in a key, "]" in a section).
+// their line (a line break, a NUL, "=" in a key, "]" in a section) or could
+// not be found again (a name led by U+FEFF).
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &file);
+
+// Sets several keys of one section as one write: read, change in order, and
+// replace the file once, as the call above does for one key. An entry the
+// call above would refuse is left out and the others are written; the result
+// is true only when every entry is in the file.
+// Each write holds a lock beside the file (FILE.lock) from the read to the
+// rename, so that two programs writing at once both keep their keys.
+bool WritePrivateProfileStrings(const QString &section, const QList<std::pair<QString, QString>> &entries,
+                                const QString &file);
+
+// Removes the files a killed write left beside `file` (FILE.XXXXXX) that are
+// older than `startedAt`, unless another writer holds the lock. Returns how
+// many were removed.
+int RemoveStaleWrites(const QString &file, const QDateTime &startedAt);
 
 } // namespace Profile

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 class SplashTest : public QObject
@@ -13,6 +14,7 @@ private slots:
     void timer_ends_the_splash_and_opens_the_main_window_once();
     void key_press_ends_it_at_once_and_the_timer_adds_nothing();
     void without_input_it_ends_after_four_seconds();
+    void closing_it_from_the_window_manager_ends_it_like_a_key();
 };
 
 void SplashTest::splash_is_laid_out_with_its_picture()
@@ -69,6 +71,26 @@ void SplashTest::without_input_it_ends_after_four_seconds()
     splash->show();
     QTRY_COMPARE_WITH_TIMEOUT(opened, 1, 6000);
     QVERIFY(clock.elapsed() >= 3900);
+    QTRY_VERIFY(splash.isNull());
+}
+
+// Alt+F4 or the task bar's close: the window goes, and the main window must
+// still come, once, or the program runs on with nothing on screen.
+void SplashTest::closing_it_from_the_window_manager_ends_it_like_a_key()
+{
+    int opened = 0;
+    QPointer<frmSplash> splash = new frmSplash([&] { ++opened; });
+    splash->show();
+    QVERIFY(QTest::qWaitForWindowExposed(splash));
+    QTimer *timer = splash->Timer1();
+    QVERIFY(splash->windowHandle()->close());
+    QCOMPARE(opened, 1);
+    if (splash) {
+        QVERIFY(!timer->isActive());
+        emit timer->timeout({});
+        QTest::keyClick(splash, Qt::Key_Space);
+    }
+    QCOMPARE(opened, 1);
     QTRY_VERIFY(splash.isNull());
 }
 

@@ -86,6 +86,7 @@ void CommandLineTest::arguments_and_exit_statuses_data()
 
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "  -v, --version" << "";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << "Usage: " << "";
+    QTest::newRow("--help names --print") << QStringList{"--help"} << 0 << "  --print  " << "";
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "kovra2 " KOVRA_VERSION << "";
     QTest::newRow("-v") << QStringList{"-v"} << 0 << "kovra2 " KOVRA_VERSION << "";
     QTest::newRow("Qt's own options pass") << QStringList{"-platform", "xcb", "-style", "fusion", "--version"} << 0

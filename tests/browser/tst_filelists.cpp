@@ -1,6 +1,7 @@
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
+#include "PictureCodec.h"
 #include "FolderProbe.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QImageReader>
 #include <QtTest>
 
 
@@ -67,6 +69,7 @@ class FileListsTest : public QObject
     Q_OBJECT
 private slots:
     void file_list_shows_matching_files_sorted_by_name();
+    void program_pattern_adds_png_tiff_and_webp_in_any_case();
     void file_list_keeps_odd_names_exactly_data();
     void file_list_keeps_odd_names_exactly();
     void refresh_keeps_selection_and_scroll_and_raises_nothing();
@@ -107,6 +110,23 @@ void FileListsTest::file_list_shows_matching_files_sorted_by_name()
                                          "Zeta.gif"}));
     QCOMPARE(list.Path(), dir.path());
     QCOMPARE(list.ListIndex(), -1);
+}
+
+void FileListsTest::program_pattern_adds_png_tiff_and_webp_in_any_case()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"a.png", "B.PNG", "c.tif", "D.Tiff", "e.webp", "F.WEBP", "g.jpg", "h.svg", "i.pn"})
+        touch(dir.filePath(QString::fromLatin1(name)));
+    FileListBox list;
+    list.setPattern(PictureCodec::filePattern());
+    QVERIFY(list.setPath(dir.path()));
+    QStringList expected{"a.png", "B.PNG"};
+    if (QImageReader::supportedImageFormats().contains("tiff"))
+        expected << "c.tif" << "D.Tiff";
+    if (QImageReader::supportedImageFormats().contains("webp"))
+        expected << "e.webp" << "F.WEBP";
+    expected << "g.jpg";
+    QCOMPARE(entries(list), expected);
 }
 
 void FileListsTest::file_list_keeps_odd_names_exactly_data()

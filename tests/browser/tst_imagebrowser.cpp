@@ -74,8 +74,8 @@ private slots:
     void clicking_a_file_fills_the_slot_of_the_active_tab_data();
     void clicking_a_file_fills_the_slot_of_the_active_tab();
     void scan_tab_takes_nothing_from_the_browser();
-    void unreadable_files_leave_the_slot_as_it_was_data();
-    void unreadable_files_leave_the_slot_as_it_was();
+    void unreadable_files_leave_the_slot_as_it_was_and_say_why_data();
+    void unreadable_files_leave_the_slot_as_it_was_and_say_why();
     void commands_are_off_during_the_load_and_always_come_back();
     void odd_file_names_load_data();
     void odd_file_names_load();
@@ -171,23 +171,28 @@ void ImageBrowserTest::scan_tab_takes_nothing_from_the_browser()
     QVERIFY(w.menuBar()->isEnabled());
 }
 
-void ImageBrowserTest::unreadable_files_leave_the_slot_as_it_was_data()
+void ImageBrowserTest::unreadable_files_leave_the_slot_as_it_was_and_say_why_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("removeFirst");
+    QTest::addColumn<QString>("reason");
     const QByteArray jpeg = PictureFiles::jpeg(300, 200);
-    QTest::newRow("png named .jpg") << PictureFiles::png(30, 20) << false;
-    QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() * 2 / 3) << false;
-    QTest::newRow("zero bytes") << QByteArray() << false;
-    QTest::newRow("garbage") << QByteArray(3000, '\x13') << false;
-    QTest::newRow("header claiming 60000 x 60000") << PictureFiles::hugeJpegHeader(60000, 60000) << false;
-    QTest::newRow("removed after listing") << jpeg << true;
+    QTest::newRow("text named .jpg") << QByteArray("a shopping list\n") << false << "not a picture";
+    QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() * 2 / 3) << false << "damaged or cut off";
+    QTest::newRow("zero bytes") << QByteArray() << false << "not a picture";
+    QTest::newRow("garbage") << QByteArray(3000, '\x13') << false << "not a picture";
+    QTest::newRow("header claiming 15000 x 10000") << PictureFiles::hugeJpegHeader(15000, 10000) << false
+                                                    << "larger than 120 megapixels";
+    QTest::newRow("header claiming 65535 x 100") << PictureFiles::hugeJpegHeader(65535, 100) << false
+                                                  << "wider or taller than 65500 pixels";
+    QTest::newRow("removed after listing") << jpeg << true << "cannot be read";
 }
 
-void ImageBrowserTest::unreadable_files_leave_the_slot_as_it_was()
+void ImageBrowserTest::unreadable_files_leave_the_slot_as_it_was_and_say_why()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, removeFirst);
+    QFETCH(QString, reason);
     frmcovercreator &w = *m_window;
     const QString bad = put(QStringLiteral("bad.jpg"), bytes);
     w.fileSelect()->Refresh();
@@ -197,6 +202,11 @@ void ImageBrowserTest::unreadable_files_leave_the_slot_as_it_was()
         QVERIFY(QFile::remove(bad));
     QVERIFY(clickFile(w, QStringLiteral("bad.jpg")));
     QCOMPARE(w.slotFor(CoverKind::Front)->picture().encoded(), m_good);
+    // Said over the slot, and to a screen reader, without a box to dismiss.
+    const QString said = QStringLiteral("\u201Cbad.jpg\u201D was not loaded: %1.").arg(reason);
+    QCOMPARE(w.slotFor(CoverKind::Front)->notice(), said);
+    QCOMPARE(w.slotFor(CoverKind::Front)->accessibleDescription(), said);
+    QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(w.Toolbar1()->isEnabled());
     QVERIFY(w.menuBar()->isEnabled());
     QCOMPARE(Screen::MousePointer(), int(Screen::Default));
@@ -207,9 +217,9 @@ void ImageBrowserTest::commands_are_off_during_the_load_and_always_come_back()
     frmcovercreator &w = *m_window;
     struct Seen { bool toolbar, menus; int pointer; QString file; };
     QList<Seen> seen;
-    w.browser()->setLoader([&](const QString &file, const QSize &cover) {
+    w.browser()->setLoader([&](const QString &file, const QSize &cover, PictureCodec::Refusal *why) {
         seen.append({w.Toolbar1()->isEnabled(), w.menuBar()->isEnabled(), Screen::MousePointer(), file});
-        return LoadPicture(file, cover);
+        return LoadPicture(file, cover, why);
     });
     put(QStringLiteral("broken.jpg"), m_good.left(500));
     w.fileSelect()->Refresh();

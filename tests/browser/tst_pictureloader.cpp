@@ -12,8 +12,8 @@ class PictureLoaderTest : public QObject
 private slots:
     void initTestCase();
 
-    void loads_bmp_gif_and_jpeg_by_content_data();
-    void loads_bmp_gif_and_jpeg_by_content();
+    void loads_pictures_by_content_data();
+    void loads_pictures_by_content();
     void refuses_anything_but_a_whole_picture_data();
     void refuses_anything_but_a_whole_picture();
     void refuses_a_fifo_without_waiting_for_a_writer();
@@ -38,7 +38,7 @@ QString PictureLoaderTest::file(const QString &name, const QByteArray &bytes)
     return path;
 }
 
-void PictureLoaderTest::loads_bmp_gif_and_jpeg_by_content_data()
+void PictureLoaderTest::loads_pictures_by_content_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("format");
@@ -54,9 +54,10 @@ void PictureLoaderTest::loads_bmp_gif_and_jpeg_by_content_data()
     QTest::newRow("gif") << PictureFiles::gif(30, 20) << QByteArray("gif") << QSize(30, 20);
     QTest::newRow("24-bit bmp") << PictureFiles::bmp(33, 17) << QByteArray("bmp") << QSize(33, 17);
     QTest::newRow("run-length bmp") << PictureFiles::rleBmp(300, 40) << QByteArray("bmp") << QSize(300, 40);
+    QTest::newRow("png") << PictureFiles::png(40, 30) << QByteArray("png") << QSize(40, 30);
 }
 
-void PictureLoaderTest::loads_bmp_gif_and_jpeg_by_content()
+void PictureLoaderTest::loads_pictures_by_content()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, format);
@@ -81,7 +82,6 @@ void PictureLoaderTest::refuses_anything_but_a_whole_picture_data()
     const QByteArray gif = PictureFiles::gif(60, 40);
     const QByteArray bmp = PictureFiles::bmp(60, 40);
     const QByteArray rle = PictureFiles::rleBmp(600, 40);
-    QTest::newRow("png named .jpg") << PictureFiles::png(40, 30);
     QTest::newRow("zero bytes") << QByteArray();
     QTest::newRow("text") << QByteArray("just some words\n");
     QTest::newRow("jpeg cut in half") << jpeg.left(jpeg.size() / 2);

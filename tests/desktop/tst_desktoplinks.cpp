@@ -4,11 +4,17 @@
 #include "frmcovercreator.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QDesktopServices>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -23,7 +29,7 @@ struct Fixture
         DesktopIntegration::Options options;
         options.openUrl = [this](const QUrl &url) {
             opened.append(url);
-            return true;
+            return desktopOpens;
         };
         options.supportEmail = QStringLiteral("support@example.com");
         options.website = website;
@@ -34,7 +40,35 @@ struct Fixture
     }
     std::unique_ptr<frmcovercreator> window;
     QList<QUrl> opened;
+    bool desktopOpens = true; // false: no mail program or browser is set up
 };
+
+// A message box the program showed, as the user saw it, closed with OK.
+struct SeenBox
+{
+    QString title;
+    QString text;
+    Qt::TextInteractionFlags textFlags;
+};
+
+// Watches for the real message boxes while `action` runs and closes each.
+QList<SeenBox> boxesShownBy(const std::function<void()> &action)
+{
+    QList<SeenBox> seen;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&seen] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        seen.append({box->windowTitle(), box->text(), label ? label->textInteractionFlags() : Qt::NoTextInteraction});
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
+    });
+    watch.start();
+    action();
+    return seen;
+}
 
 } // namespace
 
@@ -107,6 +141,34 @@ private slots:
         QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), BugSubject);
         QVERIFY(!QUrlQuery(url).hasQueryItem(QStringLiteral("body")));
         QVERIFY(!url.toEncoded().contains(' '));
+    }
+
+    // Where the desktop cannot open the mail link, the click must still show
+    // something: the address and subject, in text the user can select and copy.
+    void without_a_mail_program_report_a_bug_shows_the_address_and_subject_to_copy_data()
+    {
+        QTest::addColumn<bool>("desktopOpens");
+        QTest::newRow("no mail program") << false;
+        QTest::newRow("the mail program starts") << true;
+    }
+
+    void without_a_mail_program_report_a_bug_shows_the_address_and_subject_to_copy()
+    {
+        QFETCH(bool, desktopOpens);
+        Fixture f;
+        f.desktopOpens = desktopOpens;
+        const QList<SeenBox> seen = boxesShownBy([&f] { f.window->Toolbar1_ButtonClick(4); });
+        QCOMPARE(f.opened.size(), 1);
+        if (desktopOpens) {
+            QCOMPARE(seen.size(), 0);
+            return;
+        }
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].title, QStringLiteral("Kovra2"));
+        QVERIFY2(seen[0].text.contains(QStringLiteral("support@example.com")), qPrintable(seen[0].text));
+        QVERIFY2(seen[0].text.contains(BugSubject), qPrintable(seen[0].text));
+        QVERIFY(seen[0].textFlags.testFlag(Qt::TextSelectableByMouse));
+        QVERIFY(seen[0].textFlags.testFlag(Qt::TextSelectableByKeyboard));
     }
 
     void web_address_check_data()

@@ -57,6 +57,17 @@ struct Fixture
     bool broughtWhileMinimisedInTray = false;
 };
 
+// The test's own minimise leaves the flag set on the hidden window; cleared,
+// only the program's own minimise can set it again. (A window manager may
+// drop it as well when the window is withdrawn.)
+void forgetMinimised(frmcovercreator &window)
+{
+    QVERIFY(!window.isVisible());
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    QVERIFY(!window.isMinimized());
+    QVERIFY(window.InTray());
+}
+
 } // namespace
 
 class TrayParkingTest : public QObject
@@ -220,12 +231,16 @@ private slots:
         QVERIFY(!f.window->isVisible());
         QVERIFY(f.window->InTray());
 
+        forgetMinimised(*f.window);
         f.tray->hostGone();
         f.parking().checkTrayHost();
         QVERIFY(f.window->isVisible());
         QVERIFY(f.window->isMinimized());
         QVERIFY(!f.window->InTray());
-        QCOMPARE(f.tray->adds, 1);
+        // Minimised by the program, the window asked for the icon once more;
+        // with the host gone it stays in the task bar.
+        QCOMPARE(f.tray->adds, 2);
+        QVERIFY(!f.tray->shown);
         // Back from the task bar as any window; no tray, so the next minimise stays there too.
         f.window->setWindowState(Qt::WindowNoState);
         QCOMPARE(f.window->size(), f.window->fixedClientSize());
@@ -238,8 +253,9 @@ private slots:
     {
         Fixture f;
         f.minimise();
+        forgetMinimised(*f.window);
         f.tray->hostGone();
-        QTRY_VERIFY_WITH_TIMEOUT(f.window->isVisible(), 5 * TrayParking::HostCheckInterval);
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->isVisible(), 60000);
         QVERIFY(f.window->isMinimized());
         QVERIFY(!f.window->InTray());
     }

@@ -362,6 +362,28 @@ void CGdiPlusTest::saved_files_open_in_another_reader_with_their_format_and_size
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
 }
 
+// Mean difference, per channel, between the averages of Block x Block squares
+// of two pictures of one size.
+double blockAverageError(const QImage &a, const QImage &b, int block)
+{
+    double error = 0;
+    int blocks = 0;
+    for (int by = 0; by + block <= a.height(); by += block)
+        for (int bx = 0; bx + block <= a.width(); bx += block) {
+            int sum[2][3] = {};
+            for (int y = by; y < by + block; ++y)
+                for (int x = bx; x < bx + block; ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    sum[0][0] += qRed(p); sum[0][1] += qGreen(p); sum[0][2] += qBlue(p);
+                    sum[1][0] += qRed(q); sum[1][1] += qGreen(q); sum[1][2] += qBlue(q);
+                }
+            for (int c = 0; c < 3; ++c)
+                error += std::abs(sum[0][c] - sum[1][c]) / double(block * block);
+            ++blocks;
+        }
+    return error / (3.0 * blocks);
+}
+
 void CGdiPlusTest::gif_keeps_the_gradients_in_a_palette_of_256()
 {
     cGdiPlus gdip;
@@ -372,26 +394,29 @@ void CGdiPlusTest::gif_keeps_the_gradients_in_a_palette_of_256()
     QVERIFY2(probe.colours > 128 && probe.colours <= 256, qPrintable(QString::number(probe.colours)));
     // Close to the original everywhere once the dither is averaged out over
     // small blocks: a good palette, not a fixed one.
-    const QImage back = QImage(file).convertToFormat(QImage::Format_RGB32);
-    const QImage original = testImage();
-    constexpr int Block = 4;
-    double error = 0;
-    int blocks = 0;
-    for (int by = 0; by + Block <= original.height(); by += Block)
-        for (int bx = 0; bx + Block <= original.width(); bx += Block) {
-            int sum[2][3] = {};
-            for (int y = by; y < by + Block; ++y)
-                for (int x = bx; x < bx + Block; ++x) {
-                    const QRgb a = original.pixel(x, y), b = back.pixel(x, y);
-                    sum[0][0] += qRed(a); sum[0][1] += qGreen(a); sum[0][2] += qBlue(a);
-                    sum[1][0] += qRed(b); sum[1][1] += qGreen(b); sum[1][2] += qBlue(b);
-                }
-            for (int c = 0; c < 3; ++c)
-                error += std::abs(sum[0][c] - sum[1][c]) / double(Block * Block);
-            ++blocks;
-        }
-    const double mean = error / (3.0 * blocks);
+    const double mean = blockAverageError(testImage(), QImage(file).convertToFormat(QImage::Format_RGB32), 4);
     QVERIFY2(mean < 4.0, qPrintable(QString::number(mean)));
+
+    // What a dither promises: a smooth ramp of 65536 colours, which no 256
+    // can hold, comes back without bands. Each pixel is off by up to half a
+    // palette step, yet the colour of any small area is kept, because each
+    // pixel's error is carried to its neighbours. Mapping each pixel to its
+    // nearest colour alone leaves the areas off by about a quarter step.
+    QImage ramp(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < ramp.height(); ++y)
+        for (int x = 0; x < ramp.width(); ++x)
+            ramp.setPixel(x, y, qRgb(x, y, 255 - (x + y) / 2));
+    PictureBox box;
+    box.setPicture(Picture::fromImage(ramp));
+    const QString rampFile = m_dir.filePath(QStringLiteral("ramp.gif"));
+    QVERIFY(gdip.PictureBoxToFile(box, rampFile, 85));
+    const QImage back = QImage(rampFile).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(back.size(), ramp.size());
+    const double pixelError = blockAverageError(ramp, back, 1);
+    const double areaError = blockAverageError(ramp, back, 8);
+    qInfo("ramp: %.2f per pixel, %.2f per 8 x 8 area", pixelError, areaError);
+    QVERIFY2(pixelError > 1.0, qPrintable(QString::number(pixelError))); // the palette really is too small
+    QVERIFY2(areaError < 0.35 * pixelError, qPrintable(QStringLiteral("%1 of %2").arg(areaError).arg(pixelError)));
 }
 
 void CGdiPlusTest::gif_keeps_transparent_pixels_transparent()

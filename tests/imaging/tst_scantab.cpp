@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -24,6 +23,7 @@
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +55,11 @@ private slots:
     void a_failed_scan_keeps_the_earlier_picture_data();
     void a_failed_scan_keeps_the_earlier_picture();
     void the_chosen_source_is_used_for_the_next_scans();
+    void listing_scanners_blocks_the_main_window_and_can_be_cancelled_data();
+    void listing_scanners_blocks_the_main_window_and_can_be_cancelled();
+    void a_scanner_that_breaks_the_rules_fails_the_scan_data();
+    void a_scanner_that_breaks_the_rules_fails_the_scan();
+    void the_test_scanner_as_configured_gives_a_colour_picture();
 
     void save_writes_each_format_data();
     void save_writes_each_format();
@@ -65,6 +70,8 @@ private slots:
     void a_cancelled_save_is_not_saved();
     void replacing_an_existing_file_asks_first_data();
     void replacing_an_existing_file_asks_first();
+    void a_name_that_cannot_be_saved_is_not_asked_about_data();
+    void a_name_that_cannot_be_saved_is_not_asked_about();
 
 private:
     // SANE reads SANE_CONFIG_DIR once per process, but its files at every
@@ -72,11 +79,15 @@ private:
     void configureSane(const QStringList &arguments = {});
     ScanTab *scanTab() const { return m_window->SSTab1()->page(8)->findChild<ScanTab *>(); }
     void scan();
+    void useFakeScanner();
+    void clickAsTheUser(QWidget *widget);
     // Answers the save dialog with the given names in turn; nothing left is a cancel.
     void answerSaveDialog(const QStringList &names);
 
     QTemporaryDir m_dir;
     QString m_appDir;
+    QString m_scanBase;
+    int m_runs = 0;
     QString m_sane;
     MainWindowHooks m_hooks;
     std::unique_ptr<frmcovercreator> m_window;
@@ -105,13 +116,26 @@ void ScanTabTest::initTestCase()
     QVERIFY(m_dir.isValid());
     m_sane = m_dir.filePath(QStringLiteral("sane"));
     qputenv("SANE_CONFIG_DIR", m_sane.toLocal8Bit());
-    m_appDir = m_dir.filePath(QStringLiteral("app"));
-    QVERIFY(QDir().mkpath(m_appDir));
+    // SANE looks for its drivers along LD_LIBRARY_PATH first: the faulty one lives here.
+    QByteArray libraries = KOVRA_FAKE_SANE_DIR;
+    if (!qgetenv("LD_LIBRARY_PATH").isEmpty())
+        libraries += ':' + qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", libraries);
 }
 
 void ScanTabTest::init()
 {
+    // Each test and row its own program folder: a temp.bmp one leaves
+    // behind must not make the next one pass or fail.
+    m_appDir = m_dir.filePath(QStringLiteral("app-%1").arg(++m_runs));
+    QVERIFY(QDir().mkpath(m_appDir));
     App::setPath(m_appDir);
+    // The scan passes through a private folder made under the temporary
+    // folder: a folder of its own per row shows whether the scan cleared it.
+    m_scanBase = QDir(m_appDir).filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(m_scanBase));
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(m_scanBase));
     configureSane();
     Twain::setCurrentSource(QString());
     m_boxes = std::make_unique<RecordingMsgBox>();
@@ -130,6 +154,42 @@ void ScanTabTest::cleanup()
     m_window->close();
     m_window.reset();
     m_boxes.reset();
+}
+
+// The process's peak memory since the last reset (Linux's VmHWM), so that
+// one test's figure is not another's.
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void ScanTabTest::clickAsTheUser(QWidget *widget)
+{
+    // Through the window, as a real click arrives, so that a modal dialog
+    // holds it back; a click sent to the widget itself would get through.
+    QWidget *top = widget->window();
+    QVERIFY(top->windowHandle());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, widget->rect().center()));
+}
+
+void ScanTabTest::useFakeScanner()
+{
+    QFile dll(QDir(m_sane).filePath(QStringLiteral("dll.conf")));
+    QVERIFY(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    dll.write("kovrafake\n");
 }
 
 void ScanTabTest::scan()
@@ -189,6 +249,7 @@ void ScanTabTest::a_scan_fills_image20_and_removes_the_temporary_file()
     // Scanned in colour: the backend's colour pattern keeps its colours.
     QVERIFY(!picture.fullImage().isGrayscale());
     QVERIFY(!QFileInfo::exists(QDir(m_appDir).filePath(QStringLiteral("temp.bmp"))));
+    QCOMPARE(QDir(m_scanBase).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void ScanTabTest::a_scan_matches_what_scanimage_gets_data()
@@ -220,7 +281,9 @@ void ScanTabTest::a_scan_matches_what_scanimage_gets()
     scanimage.start(QStringLiteral("scanimage"), {QStringLiteral("-d"), QStringLiteral("test:0"), QStringLiteral("--mode"),
                                                   QStringLiteral("Color"), QStringLiteral("--resolution"), QStringLiteral("300"),
                                                   QStringLiteral("--format=pnm"), QStringLiteral("--output-file"), theirFile});
-    QVERIFY(scanimage.waitForFinished(60000));
+    // A few seconds alone, far longer under a loaded build machine: wait for
+    // it to finish, with a bound only against a hang.
+    QVERIFY(scanimage.waitForFinished(240000));
     QCOMPARE(scanimage.exitCode(), 0);
     const QImage theirs = QImage(theirFile, "PPM").convertToFormat(QImage::Format_RGB32);
     QVERIFY(!theirs.isNull());
@@ -239,21 +302,26 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture_data()
     QTest::addColumn<QStringList>("sane");
     QTest::addColumn<QString>("cancel"); // how the user stops the scan, if at all
     QTest::addColumn<bool>("unwritableFolder");
-    QTest::newRow("no scanner") << QStringList{QStringLiteral("--no-devices")} << QString() << false;
+    QTest::addColumn<QString>("device"); // empty: the test backend
+    QTest::newRow("no scanner") << QStringList{QStringLiteral("--no-devices")} << QString() << false << QString();
     // No row for a device error: the test backend reports one at the first
     // read, while its reader thread is just starting, and then stops that
     // thread from outside; a thread stopped inside the allocator hangs the
     // whole process (seen in 5 to 12 % of runs). A cancel comes while the
     // reader sleeps between buffers, which is safe.
-    // The backend waits 0.2 s after each 64 KiB: a 200 x 200 mm page of
-    // 16-bit colour takes over a minute and a half unless the cancel stops it.
+    // The backend waits 1 s after each 64 KiB: a 200 x 200 mm page of 16-bit
+    // colour takes over eight minutes, longer than the test program may run,
+    // so a scan that returns at all has stopped at the cancel.
     const QStringList slow{QStringLiteral("depth 16"), QStringLiteral("br_x 200"), QStringLiteral("br_y 200"),
                            QStringLiteral("read-limit true"), QStringLiteral("read-limit-size 4096"),
-                           QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 200000")};
-    QTest::newRow("cancelled with the button") << slow << QStringLiteral("button") << false;
-    QTest::newRow("cancelled with Escape") << slow << QStringLiteral("escape") << false;
-    QTest::newRow("cancelled by closing the dialog") << slow << QStringLiteral("close") << false;
-    QTest::newRow("no private folder for the scan") << QStringList() << QString() << true;
+                           QStringLiteral("read-delay true"), QStringLiteral("read-delay-duration 1000000")};
+    QTest::newRow("cancelled with the button") << slow << QStringLiteral("button") << false << QString();
+    QTest::newRow("cancelled with Escape") << slow << QStringLiteral("escape") << false << QString();
+    QTest::newRow("cancelled by closing the dialog") << slow << QStringLiteral("close") << false << QString();
+    QTest::newRow("no private folder for the scan") << QStringList() << QString() << true << QString();
+    // The scanner reports success and writes the bitmap, but it is too large
+    // to load (a 1000 dpi Letter page is about this size).
+    QTest::newRow("written but cannot be read") << QStringList() << QString() << false << QStringLiteral("kovrafake:poster");
 }
 
 void ScanTabTest::a_failed_scan_keeps_the_earlier_picture()
@@ -261,11 +329,16 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture()
     QFETCH(QStringList, sane);
     QFETCH(QString, cancel);
     QFETCH(bool, unwritableFolder);
+    QFETCH(QString, device);
     QImage earlier(40, 30, QImage::Format_RGB32);
     earlier.fill(Qt::red);
     m_window->Image20()->setPicture(Picture::fromImage(earlier));
 
     configureSane(sane);
+    if (!device.isEmpty()) {
+        useFakeScanner();
+        Twain::setCurrentSource(device);
+    }
     // The scan goes through a private folder under the runtime or the
     // temporary folder; with neither usable it cannot be written.
     const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
@@ -302,14 +375,9 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture()
         });
         canceller.start(50);
     }
-    QElapsedTimer took;
-    took.start();
     scan();
     canceller.stop();
     QCOMPARE(sawProgress, !cancel.isEmpty());
-    // The scan stops at the cancel, not when the page is done.
-    if (!cancel.isEmpty())
-        QVERIFY2(took.elapsed() < 45000, qPrintable(QString::number(took.elapsed())));
 
     QCOMPARE(m_boxes->shown.size(), 1);
     QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Unable to aquire image!"));
@@ -318,6 +386,7 @@ void ScanTabTest::a_failed_scan_keeps_the_earlier_picture()
     QCOMPARE(m_window->Image20()->picture().size(), earlier.size());
     QCOMPARE(m_window->Image20()->picture().fullImage().pixel(5, 5), earlier.pixel(5, 5));
     QVERIFY(!QFileInfo::exists(QDir(App::Path()).filePath(QStringLiteral("temp.bmp"))));
+    QCOMPARE(QDir(m_scanBase).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void ScanTabTest::the_chosen_source_is_used_for_the_next_scans()
@@ -352,6 +421,118 @@ void ScanTabTest::the_chosen_source_is_used_for_the_next_scans()
     scan();
     QCOMPARE(m_boxes->shown.size(), 1);
     QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Unable to aquire image!"));
+}
+
+void ScanTabTest::listing_scanners_blocks_the_main_window_and_can_be_cancelled_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("waited for") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+// A slow listing (a network backend) shows a modal progress dialog: the main
+// window's buttons do nothing meanwhile, and Cancel ends the wait without a
+// chooser and without changing the source.
+void ScanTabTest::listing_scanners_blocks_the_main_window_and_can_be_cancelled()
+{
+    QFETCH(bool, cancel);
+    useFakeScanner();
+    Twain::setCurrentSource(QStringLiteral("kovrafake:good"));
+    qputenv("KOVRAFAKE_LIST_DELAY_MS", cancel ? "4000" : "800");
+    bool sawProgress = false;
+    bool sawChooser = false;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QLatin1String("selectSource")) {
+            sawChooser = true;
+            qobject_cast<QDialog *>(modal)->reject();
+            return;
+        }
+        auto *progress = qobject_cast<QProgressDialog *>(modal);
+        if (!progress || progress->objectName() != QLatin1String("sourceProgress") || sawProgress)
+            return;
+        sawProgress = true;
+        // The user clicks Aquire in the main window while the list is made.
+        clickAsTheUser(scanTab()->cmdAquire());
+        if (cancel)
+            for (auto *button : progress->findChildren<QPushButton *>())
+                if (button->text() == QLatin1String("Cancel"))
+                    button->click();
+    });
+    user.start(20);
+    scanTab()->cmdSource()->click();
+    user.stop();
+    qunsetenv("KOVRAFAKE_LIST_DELAY_MS");
+
+    QVERIFY(sawProgress);
+    QCOMPARE(sawChooser, !cancel);
+    QVERIFY2(m_window->Image20()->picture().isNull(), "a scan ran inside the listing");
+    QVERIFY(m_boxes->shown.isEmpty());
+    QCOMPARE(Twain::currentSource(), QStringLiteral("kovrafake:good"));
+    // The same click once the listing is over does scan: it was the dialog
+    // that held it back.
+    clickAsTheUser(scanTab()->cmdAquire());
+    QCOMPARE(m_window->Image20()->picture().size(), QSize(16, 8));
+}
+
+void ScanTabTest::a_scanner_that_breaks_the_rules_fails_the_scan_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("scanned");
+    QTest::newRow("by the rules") << "kovrafake:good" << true;
+    QTest::newRow("resolution range upside down") << "kovrafake:inverted" << false;
+    QTest::newRow("read longer than its buffer") << "kovrafake:overlong" << false;
+    QTest::newRow("read of negative length") << "kovrafake:negative" << false;
+    QTest::newRow("line length near INT_MAX") << "kovrafake:hugeline" << false;
+    QTest::newRow("data without end") << "kovrafake:endless" << false;
+}
+
+// A driver's figures are outside input: wrong ones end in the scan's own
+// message, not in undefined arithmetic, a read past a buffer or gigabytes
+// allocated.
+void ScanTabTest::a_scanner_that_breaks_the_rules_fails_the_scan()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, scanned);
+    resetPeakResident();
+    useFakeScanner();
+    QImage earlier(40, 30, QImage::Format_RGB32);
+    earlier.fill(Qt::red);
+    m_window->Image20()->setPicture(Picture::fromImage(earlier));
+    Twain::setCurrentSource(device);
+    scan();
+    if (scanned) {
+        QVERIFY(m_boxes->shown.isEmpty());
+        const QImage picture = m_window->Image20()->picture().fullImage();
+        QCOMPARE(picture.size(), QSize(16, 8));
+        QCOMPARE(qGray(picture.pixel(15, 7)), 240); // the driver's grey ramp, end to end
+        return;
+    }
+    QCOMPARE(m_boxes->shown.size(), 1);
+    QCOMPARE(m_boxes->shown.first().text, QStringLiteral("Unable to aquire image!"));
+    QCOMPARE(m_window->Image20()->picture().size(), earlier.size());
+    // Refused before the memory is taken, not after: the process never held
+    // the gigabytes the driver's figures ask for (a few hundred MB at most).
+    const qint64 peak = peakResidentKiB();
+    QVERIFY2(peak >= 0, "no peak memory figure in /proc/self/status");
+    QVERIFY2(peak < 1024 * 1024, qPrintable(QStringLiteral("peak %1 KiB").arg(peak)));
+}
+
+// The configuration the README offers for trying the Scan tab without a
+// scanner: the first scan must show a picture, not a black rectangle.
+void ScanTabTest::the_test_scanner_as_configured_gives_a_colour_picture()
+{
+    scan();
+    QVERIFY(m_boxes->shown.isEmpty());
+    const QImage picture = m_window->Image20()->picture().fullImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!picture.isNull());
+    QVERIFY(!picture.isGrayscale());
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 7)
+        for (int x = 0; x < picture.width(); x += 7)
+            colours.insert(picture.pixel(x, y));
+    QVERIFY2(colours.size() >= 8, qPrintable(QString::number(colours.size())));
 }
 
 void ScanTabTest::save_writes_each_format_data()
@@ -505,6 +686,42 @@ void ScanTabTest::replacing_an_existing_file_asks_first()
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("the user's own file"));
     }
+}
+
+void ScanTabTest::a_name_that_cannot_be_saved_is_not_asked_about_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("scanFirst");
+    QTest::newRow("no extension") << "scan" << true;
+    QTest::newRow("no encoder for the extension") << "x.xyz" << true;
+    QTest::newRow("nothing scanned yet, .png") << "keep.png" << false;
+    QTest::newRow("nothing scanned yet, .BMP") << "keep.BMP" << false;
+}
+
+// Asking "replace it?" and then refusing anyway would have the user agree
+// to lose a file for nothing: the question comes only when the save can happen.
+void ScanTabTest::a_name_that_cannot_be_saved_is_not_asked_about()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, scanFirst);
+    if (scanFirst)
+        scan();
+    const QString file = m_dir.filePath(name);
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("the user's own file");
+    }
+    m_boxes->answers = {int(MsgBox::Yes)};
+    answerSaveDialog({file});
+    scanTab()->cmdSave()->click();
+
+    QCOMPARE(m_saveDialogs, 1);
+    QCOMPARE(m_boxes->shown.size(), 1);
+    QCOMPARE(m_boxes->shown.first().text, QStringLiteral("File Not Saved"));
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("the user's own file"));
 }
 
 QTEST_MAIN(ScanTabTest)

@@ -2,13 +2,16 @@
 
 #include <QFile>
 #include <QMap>
+#include <QPolygonF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -272,12 +275,33 @@ private:
     QMap<int, Entry> m_objects;
 };
 
+QRectF box(const Obj &o)
+{
+    if (o.kind != Obj::Array || o.items.size() != 4)
+        return {};
+    return QRectF(QPointF(o.items[0].number, o.items[1].number), QPointF(o.items[2].number, o.items[3].number));
+}
+
+using Clip = std::optional<QRectF>;
+
+Clip narrowed(const Clip &clip, const QRectF &by)
+{
+    return clip ? clip->intersected(by) : by;
+}
+
 void runContent(const Document &doc, const QByteArray &content, const Obj &resources, QTransform ctm,
-                QList<PdfProbe::Image> &images, int depth)
+                Clip clip, QList<PdfProbe::Image> &images, QList<PdfProbe::Stroke> &strokes, int depth)
 {
     if (depth > 8)
         return;
-    QList<QTransform> stack;
+    struct State { QTransform ctm; Clip clip; double lineWidth; };
+    QList<State> stack;
+    double lineWidth = 1;
+    QList<PdfProbe::Stroke> path; // the straight pieces of the path being built, on the page
+    QList<QPointF> points;        // every point of it, on the page, for a clip's bounds
+    bool clipPending = false;
+    QPointF current, subpathStart;
+    const auto widthOnPage = [&] { return lineWidth * std::sqrt(std::abs(ctm.determinant())); };
     QList<double> operands;
     QByteArray lastName;
     Lexer lex(content, 0);
@@ -302,11 +326,61 @@ void runContent(const Document &doc, const QByteArray &content, const Obj &resou
             lastName = t;
             continue;
         }
+        const auto arg = [&](int i, int count) { return operands[operands.size() - count + i]; };
+        const auto endPath = [&] {
+            // A clip takes effect once the path is ended; its bounds are
+            // exact for the axis-aligned rectangles a cover is clipped to.
+            if (clipPending && !points.isEmpty())
+                clip = narrowed(clip, QPolygonF(points).boundingRect());
+            clipPending = false;
+            path.clear();
+            points.clear();
+        };
         if (t == "q") {
-            stack.append(ctm);
+            stack.append({ctm, clip, lineWidth});
         } else if (t == "Q") {
-            if (!stack.isEmpty())
-                ctm = stack.takeLast();
+            if (!stack.isEmpty()) {
+                const State s = stack.takeLast();
+                ctm = s.ctm;
+                clip = s.clip;
+                lineWidth = s.lineWidth;
+            }
+        } else if (t == "w" && !operands.isEmpty()) {
+            lineWidth = operands.last();
+        } else if (t == "m" && operands.size() >= 2) {
+            current = subpathStart = ctm.map(QPointF(arg(0, 2), arg(1, 2)));
+            points.append(current);
+        } else if (t == "l" && operands.size() >= 2) {
+            const QPointF to = ctm.map(QPointF(arg(0, 2), arg(1, 2)));
+            path.append({QLineF(current, to), widthOnPage()});
+            points.append(to);
+            current = to;
+        } else if ((t == "c" && operands.size() >= 6) || ((t == "v" || t == "y") && operands.size() >= 4)) {
+            const int count = t == "c" ? 3 : 2;
+            for (int i = 0; i < count; ++i)
+                points.append(ctm.map(QPointF(arg(2 * i, 2 * count), arg(2 * i + 1, 2 * count))));
+            current = points.last();
+        } else if (t == "h") {
+            if (current != subpathStart)
+                path.append({QLineF(current, subpathStart), widthOnPage()});
+            current = subpathStart;
+        } else if (t == "re" && operands.size() >= 4) {
+            const double x = arg(0, 4), y = arg(1, 4), w = arg(2, 4), h = arg(3, 4);
+            const QPointF a = ctm.map(QPointF(x, y)), b = ctm.map(QPointF(x + w, y)), c = ctm.map(QPointF(x + w, y + h)),
+                          d = ctm.map(QPointF(x, y + h));
+            for (const QLineF &side : {QLineF(a, b), QLineF(b, c), QLineF(c, d), QLineF(d, a)})
+                path.append({side, widthOnPage()});
+            points << a << b << c << d;
+            current = subpathStart = a;
+        } else if (t == "W" || t == "W*") {
+            clipPending = true;
+        } else if (t == "S" || t == "s" || t == "B" || t == "B*" || t == "b" || t == "b*") {
+            if ((t == "s" || t == "b" || t == "b*") && current != subpathStart)
+                path.append({QLineF(current, subpathStart), widthOnPage()});
+            strokes += path;
+            endPath();
+        } else if (t == "f" || t == "F" || t == "f*" || t == "n") {
+            endPath();
         } else if (t == "cm" && operands.size() >= 6) {
             const auto *m = operands.constData() + operands.size() - 6;
             ctm = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]) * ctm;
@@ -318,6 +392,7 @@ void runContent(const Document &doc, const QByteArray &content, const Obj &resou
             if (subtype == "/Image") {
                 PdfProbe::Image image;
                 image.matrix = ctm;
+                image.clip = clip;
                 image.width = static_cast<int>(doc.resolve(x["/Width"]).number);
                 image.height = static_cast<int>(doc.resolve(x["/Height"]).number);
                 const Obj &cs = doc.resolve(x["/ColorSpace"]);
@@ -332,18 +407,14 @@ void runContent(const Document &doc, const QByteArray &content, const Obj &resou
                     formCtm = QTransform(m.items[0].number, m.items[1].number, m.items[2].number, m.items[3].number,
                                          m.items[4].number, m.items[5].number) * ctm;
                 const Obj &formResources = x["/Resources"].kind == Obj::Null ? resources : x["/Resources"];
-                runContent(doc, doc.stream(ref.ref), formResources, formCtm, images, depth + 1);
+                // A form draws only inside its box.
+                const QRectF formBox = box(doc.resolve(x["/BBox"]));
+                const Clip formClip = formBox.isNull() ? clip : narrowed(clip, formCtm.mapRect(formBox.normalized()));
+                runContent(doc, doc.stream(ref.ref), formResources, formCtm, formClip, images, strokes, depth + 1);
             }
         }
         operands.clear();
     }
-}
-
-QRectF box(const Obj &o)
-{
-    if (o.kind != Obj::Array || o.items.size() != 4)
-        return {};
-    return QRectF(QPointF(o.items[0].number, o.items[1].number), QPointF(o.items[2].number, o.items[3].number));
 }
 
 } // namespace
@@ -381,7 +452,7 @@ PdfProbe PdfProbe::read(const QString &file)
         else if (contents.kind == Obj::Array)
             for (const Obj &part : contents.items)
                 content += doc.stream(part.ref) + '\n';
-        runContent(doc, content, page["/Resources"], QTransform(), p.images, 0);
+        runContent(doc, content, page["/Resources"], QTransform(), Clip(), p.images, p.strokes, 0);
         probe.pages.append(p);
     }
     return probe;

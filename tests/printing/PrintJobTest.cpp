@@ -43,6 +43,7 @@ private slots:
     {
         m_printer.calls.clear();
         m_printer.fail = false;
+        m_printer.caps = {};
     }
 
     void the_job_drives_the_printer_as_laid_out_data()
@@ -128,6 +129,68 @@ private slots:
                  (QStringList{"TrackDefault=1", "PaperSize=1", "Orientation=1", "PaintPicture none 0,0 6840x6840",
                               "PaintPicture 102 0,7563 6840x6840", "NewPage", "PaintPicture 103 0,0 8496x6696", "EndDoc"}));
         QCOMPARE(boxes.shown.size(), 1); // nothing reported
+    }
+
+    void on_a_known_printer_the_plan_and_the_messages_follow_its_papers_data()
+    {
+        QTest::addColumn<QList<int>>("papers");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QList<CoverKind>>("ticked");
+        QTest::addColumn<QList<CoverKind>>("empty");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("calls");
+        using K = CoverKind;
+        const QString t = QStringLiteral("TrackDefault=1");
+        const QString a4 = QStringLiteral("Please make sure your printer is on and you are using A4 sized paper!");
+        const QString full = QStringLiteral("Please make sure your printer is on and full of paper.");
+        const QList<int> classic{1, 5, 9}, a4Only{9};
+        QTest::newRow("classic papers, classic calls") << classic << false << QList<K>{K::DVD} << QList<K>{}
+            << QStringList{"Please make sure your printer is on and you are using LEGAL sized paper!"}
+            << QStringList{t, "PaperSize=5", "Orientation=2", "PaintPicture 104 0,0 15390x10260", "EndDoc", "PaperSize=1"};
+        QTest::newRow("a4 only, inserts") << a4Only << false << QList<K>{K::Front, K::Inside, K::Back} << QList<K>{}
+            << QStringList{a4}
+            << QStringList{t, "PaperSize=9", "Orientation=1", "PaintPicture 101 0,0 6840x6840", "PaintPicture 102 0,7563 6840x6840",
+                           "NewPage", "PaintPicture 103 0,0 8496x6696", "EndDoc"};
+        QTest::newRow("a4 only, ds keeps its order of steps") << a4Only << false << QList<K>{K::DS} << QList<K>{}
+            << QStringList{"The DS cover is larger than what Office can print on A4 paper: 4.5 mm (0.18 in) at its right edge will not print. Print anyway?", a4}
+            << QStringList{t, "Orientation=2", "PaperSize=9", "PaintPicture 107 0,0 15652.8x6580.8", "EndDoc", "PaperSize=1"};
+        QTest::newRow("all without pictures: nothing sent") << classic << false << QList<K>{K::Inside, K::Back}
+            << QList<K>{K::Inside, K::Back}
+            << QStringList{"The Inside and Back covers have no picture. Choose a picture for each cover you want to print."}
+            << QStringList{t};
+        QTest::newRow("one without a picture: the rest moves up") << classic << false << QList<K>{K::Front, K::Inside, K::Back}
+            << QList<K>{K::Inside}
+            << QStringList{"The Inside cover has no picture. Print the Front and Back covers without it?", full}
+            << QStringList{t, "PaperSize=1", "Orientation=1", "PaintPicture 101 0,0 6840x6840", "PaintPicture 103 0,7563 8496x6696", "EndDoc"};
+        QTest::newRow("stopped") << classic << true << QList<K>{K::Mini} << QList<K>{}
+            << QStringList{"Office is stopped: Out of paper. Print anyway?", full}
+            << QStringList{t, "PaperSize=1", "Orientation=2", "PaintPicture 105 0,0 4680x4968", "EndDoc"};
+    }
+
+    void on_a_known_printer_the_plan_and_the_messages_follow_its_papers()
+    {
+        QFETCH(QList<int>, papers);
+        QFETCH(bool, stopped);
+        QFETCH(QList<CoverKind>, ticked);
+        QFETCH(QList<CoverKind>, empty);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, calls);
+        m_printer.caps.name = QStringLiteral("Office");
+        for (int p : papers)
+            m_printer.caps.papers.append(PaperOffer{p, QMarginsF(18, 36, 18, 36)});
+        m_printer.caps.stopped = stopped;
+        m_printer.caps.stateMessage = stopped ? QStringLiteral("Out of paper") : QString();
+        RecordingMsgBox boxes;
+        auto form = mainWindow();
+        for (CoverKind k : empty)
+            form->slotFor(k)->setPicture(Picture());
+        tick(*form, ticked);
+        form->cmdPrint()->click();
+        QStringList shown;
+        for (const auto &b : boxes.shown)
+            shown.append(b.text);
+        QCOMPARE(shown, texts);
+        QCOMPARE(m_printer.calls, calls);
     }
 
     void menu_and_toolbar_print_press_the_button_or_refuse()

@@ -22,9 +22,11 @@ public:
     bool newPage() override { return record(QStringLiteral("NewPage")); }
     bool endDoc() override { return record(QStringLiteral("EndDoc")); }
     QString deviceName() const override { return QStringLiteral("Recorder"); }
+    PrinterCapabilities capabilities() const override { return caps; }
 
     QStringList calls;
     bool fail = false;
+    PrinterCapabilities caps; // nothing known unless a test says so
 
 private:
     bool record(const QString &call)

@@ -11,6 +11,7 @@
 #include "frmcovercreator.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QLabel>
 #include <QScreen>
 #include <QListWidget>
@@ -66,6 +67,10 @@ private slots:
         QTest::newRow("NT 4.1") << 2u << 4u << 1u << 1381u << "none";
         QTest::newRow("major 5, any platform") << 2u << 5u << 1u << 2600u << "profile";
         QTest::newRow("Linux kernel 6") << uint(OsVersion::PlatformLinux) << 6u << 1u << 0u << "profile";
+        QTest::newRow("Linux kernel 4.19") << uint(OsVersion::PlatformLinux) << 4u << 19u << 0u << "profile";
+        QTest::newRow("Linux kernel 4.0 build 1381") << uint(OsVersion::PlatformLinux) << 4u << 0u << 1381u << "profile";
+        QTest::newRow("Linux kernel 3.10") << uint(OsVersion::PlatformLinux) << 3u << 10u << 0u << "profile";
+        QTest::newRow("Linux kernel 2.6") << uint(OsVersion::PlatformLinux) << 2u << 6u << 32u << "profile";
         QTest::newRow("major 3 on 95 platform") << 1u << 3u << 51u << 1057u << "none";
         QTest::newRow("major 2") << 2u << 2u << 0u << 0u << "none";
     }
@@ -279,15 +284,55 @@ private slots:
         QCOMPARE(spooler.setRecords.front().pPrinterName, QStringLiteral("Beta"));
     }
 
+    // Through the real uname: on the running kernel, and on a 2.6 kernel as
+    // setarch makes uname report it (this test run again under it).
+    void the_running_kernel_takes_the_profile_method_data()
+    {
+        QTest::addColumn<QString>("personality"); // empty: this process
+        QTest::newRow("running kernel") << "";
+        QTest::newRow("kernel 2.6 as uname reports it") << "--uname-2.6";
+    }
+
     void the_running_kernel_takes_the_profile_method()
     {
+        QFETCH(QString, personality);
+        if (!personality.isEmpty()) {
+            if (QProcess::execute(QStringLiteral("setarch"), {QStringLiteral("x86_64"), personality, QStringLiteral("true")}) != 0)
+                QSKIP("setarch cannot change what uname reports here");
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("KOVRA_SWITCHER_EXPECT_MAJOR"), QStringLiteral("2"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QStringLiteral("setarch"),
+                        {QStringLiteral("x86_64"), personality, QCoreApplication::applicationFilePath(),
+                         QStringLiteral("the_running_kernel_takes_the_profile_method:running kernel")});
+            QVERIFY(child.waitForFinished(60000));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+            QVERIFY2(output.contains("PASS   : SwitcherTest::the_running_kernel_takes_the_profile_method(running kernel)"),
+                     output.constData());
+            return;
+        }
+
         OSVERSIONINFO running;
         QVERIFY(SystemOsVersion().GetVersionEx(running));
         QCOMPARE(running.dwPlatformId, OsVersion::PlatformLinux);
-        QVERIFY(running.dwMajorVersion > 4);
+        const QByteArray expectMajor = qgetenv("KOVRA_SWITCHER_EXPECT_MAJOR");
+        if (!expectMajor.isEmpty())
+            QCOMPARE(running.dwMajorVersion, expectMajor.toUInt());
         OSVERSIONINFO wrongSize;
         wrongSize.dwOSVersionInfoSize = 0;
         QVERIFY(!SystemOsVersion().GetVersionEx(wrongSize));
+
+        FakeProfile profile;
+        installTwoPrinters(profile);
+        SystemOsVersion version;
+        FakeSpooler spooler;
+        cSetDfltPrinter switcher(profile, version, spooler);
+        QVERIFY(switcher.SetPrinterAsDefault(QStringLiteral("Beta")));
+        QCOMPARE(profile.device(), QStringLiteral("Beta,BetaDriver,USB001"));
+        QCOMPARE(switcher.CurrentDevice(), QStringLiteral("Beta"));
     }
 
     void the_startup_printer_is_an_exact_match_data()
@@ -529,6 +574,9 @@ int main(int argc, char **argv)
         SwitcherTest t;
         status |= QTest::qExec(&t, argc, argv);
     }
+    // Run again under another kernel version, only the switcher's row is asked for.
+    if (qEnvironmentVariableIsSet("KOVRA_SWITCHER_EXPECT_MAJOR"))
+        return status;
     {
         ChooserTest t;
         status |= QTest::qExec(&t, argc, argv);

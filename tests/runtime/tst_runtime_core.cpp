@@ -5,6 +5,8 @@
 #include "Volumes.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QStyleOptionButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -21,6 +23,8 @@ private slots:
     void code_change_raises_click_once_also_when_disabled();
     void setting_the_same_value_raises_nothing();
     void a_click_handler_may_write_other_boxes_inside_it();
+    void the_check_square_fits_the_box_data();
+    void the_check_square_fits_the_box();
 
     void message_box_answers_data();
     void message_box_answers();
@@ -29,6 +33,8 @@ private slots:
 
     void drives_are_the_filesystems_a_user_browses();
     void the_drive_of_a_path_is_its_deepest_mount();
+    void the_root_folder_is_always_a_drive_data();
+    void the_root_folder_is_always_a_drive();
 };
 
 void RuntimeCoreTest::paper_lengths_convert_exactly_data()
@@ -95,6 +101,49 @@ void RuntimeCoreTest::a_click_handler_may_write_other_boxes_inside_it()
     trace.clear();
     a.setValue(1);
     QCOMPARE(trace, (QStringList{"a begins", "b", "a ends"}));
+}
+
+void RuntimeCoreTest::the_check_square_fits_the_box_data()
+{
+    QTest::addColumn<int>("heightTwips");
+    QTest::newRow("DS and SLIM, 195 twips") << 195;
+    QTest::newRow("Mini and PSP, 255 twips") << 255;
+    QTest::newRow("the jewel-case boxes, 295 twips") << 295;
+}
+
+// The square is drawn whole, top and bottom edge, however short the box is
+// placed; where the style's own square fits, it keeps its size.
+void RuntimeCoreTest::the_check_square_fits_the_box()
+{
+    QFETCH(int, heightTwips);
+    QGroupBox frame;
+    frame.setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }")); // as in the main window
+    frame.resize(200, 100);
+    auto *box = new CheckBox(QStringLiteral("DS"), &frame);
+    box->setGeometry(Twips::rect(0, 0, 735, heightTwips));
+    frame.show();
+    const QImage image = box->grab().toImage();
+    QCOMPARE(image.height(), Twips::rect(0, 0, 735, heightTwips).height());
+
+    // Rows where the square's edge runs across: a run of 8 or more pixels
+    // unlike the background, near the left end.
+    const int background = qGray(box->palette().color(QPalette::Window).rgb());
+    QList<int> edges;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < std::min(20, image.width()); ++x) {
+            run = std::abs(qGray(image.pixel(x, y)) - background) > 12 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= 8)
+            edges.append(y);
+    }
+    QVERIFY2(edges.size() >= 2, qPrintable(QStringLiteral("edge rows: %1").arg(edges.size())));
+    const int side = edges.last() - edges.first() + 1;
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const int styleSide = QApplication::style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, nullptr);
+    QCOMPARE(side, std::min(styleSide, image.height()));
 }
 
 void RuntimeCoreTest::message_box_answers_data()
@@ -171,6 +220,41 @@ void RuntimeCoreTest::the_drive_of_a_path_is_its_deepest_mount()
     QCOMPARE(Volumes::containing(QStringLiteral("/home/ann/Pictures"), volumes).mountPoint, QStringLiteral("/home"));
     QCOMPARE(Volumes::containing(QStringLiteral("/homework"), volumes).mountPoint, QStringLiteral("/"));
     QCOMPARE(Volumes::containing(QStringLiteral("/media/ann/Backup"), volumes).mountPoint, QStringLiteral("/media/ann/Backup"));
+}
+
+// A chroot or a minimal container may show no filesystem at "/", or one
+// of a kind that is otherwise left out; the root folder is still browsable.
+void RuntimeCoreTest::the_root_folder_is_always_a_drive_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QStringList>("points");
+    QTest::addColumn<QString>("rootType");
+    QTest::newRow("no mount at the root (chroot)")
+        << QByteArray("30 22 8:2 / /home rw - ext4 /dev/sda2 rw\n34 22 0:51 / /tmp rw - tmpfs tmpfs rw\n")
+        << QStringList{"/", "/home", "/tmp"} << "";
+    QTest::newRow("only pseudo filesystems")
+        << QByteArray("23 22 0:21 / /proc rw - proc proc rw\n24 22 0:22 / /sys rw - sysfs sysfs rw\n")
+        << QStringList{"/"} << "";
+    QTest::newRow("empty table") << QByteArray() << QStringList{"/"} << "";
+    QTest::newRow("root on a ram filesystem") << QByteArray("1 0 0:1 / / rw - ramfs rootfs rw\n")
+                                              << QStringList{"/"} << "ramfs";
+    QTest::newRow("root listed later") << QByteArray("30 22 8:2 / /home rw - ext4 /dev/sda2 rw\n"
+                                                     "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n")
+                                       << QStringList{"/home", "/"} << "ext4";
+}
+
+void RuntimeCoreTest::the_root_folder_is_always_a_drive()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(QStringList, points);
+    QFETCH(QString, rootType);
+    const QList<Volume> volumes = Volumes::parseMountInfo(table);
+    QStringList got;
+    for (const Volume &v : volumes)
+        got << v.mountPoint;
+    QCOMPARE(got, points);
+    QCOMPARE(volumes[points.indexOf(QStringLiteral("/"))].fsType, rootType);
+    QCOMPARE(Volumes::containing(QStringLiteral("/srv/covers"), volumes).mountPoint, QStringLiteral("/"));
 }
 
 QTEST_MAIN(RuntimeCoreTest)

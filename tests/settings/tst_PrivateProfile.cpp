@@ -1,13 +1,17 @@
 #include "PrivateProfile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +156,14 @@ private slots:
         QCOMPARE(tiny, QStringLiteral("/a") + QChar(0));
     }
 
+    void a_value_led_by_a_byte_order_mark_reads_back_whole()
+    {
+        // U+FEFF at the start of a value is text, not the file's byte order mark.
+        const QString value = QChar(0xFEFF) + QStringLiteral("[x");
+        QVERIFY(Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Dir"), value, file()));
+        QCOMPARE(valueOf(file(), QStringLiteral("Dir")), value);
+    }
+
     void garbage_and_huge_lines_around_the_section_do_not_hide_it()
     {
         QByteArray garbage(4 * 1024 * 1024, '\0');
@@ -204,6 +216,14 @@ private slots:
             << QByteArray("[MAIN]\nDrive=/\nTab=2\n[MAIN]\nTab=5\n");
         QTest::newRow("blanks of the value written as given") << QByteArray("[MAIN]\n") << "Dir" << " /a b "
                                                               << QByteArray("[MAIN]\nDir= /a b \n");
+        // A last line ending in a lone CR is ended with an LF, the CR kept.
+        QTest::newRow("new section after a last line ending in a bare cr")
+            << QByteArray("[Other]\nx=1\r") << "Tab" << "0" << QByteArray("[Other]\nx=1\r\n\n[MAIN]\nTab=0\n");
+        QTest::newRow("new key after a last line ending in a bare cr")
+            << QByteArray("[MAIN]\nDrive=/\r") << "Dir" << "/tmp" << QByteArray("[MAIN]\nDrive=/\r\nDir=/tmp\n");
+        QTest::newRow("new section in a crlf file cut after its last cr")
+            << QByteArray("[Other]\r\nx=1\r") << "Tab" << "0"
+            << QByteArray("[Other]\r\nx=1\r\n\r\n[MAIN]\r\nTab=0\r\n");
     }
 
     void writing_edits_only_what_it_must()
@@ -244,6 +264,10 @@ private slots:
         QTest::newRow("key opening a section") << "MAIN" << "[x" << "1";
         QTest::newRow("bracket in the section") << "MA]IN" << "Tab" << "1";
         QTest::newRow("empty section") << "" << "Tab" << "1";
+        // The reader takes a leading U+FEFF for a byte order mark: such a name is never found again.
+        QTest::newRow("key led by a byte order mark") << "MAIN" << QStringLiteral("\uFEFFTab") << "1";
+        QTest::newRow("section led by a byte order mark") << QStringLiteral("\uFEFFMAIN") << "Tab" << "1";
+        QTest::newRow("byte order mark after blanks") << "MAIN" << QStringLiteral("  \uFEFFDir") << "1";
     }
 
     void values_and_names_that_would_not_stay_on_their_line_are_refused()
@@ -293,23 +317,133 @@ private slots:
                                                     m_dir.filePath(QStringLiteral("gone/kovra2.ini"))));
     }
 
+    // The folder is made read-only by a read-only bind mount in a private
+    // mount namespace, which holds for root too (CI runs as root).
     void a_read_only_folder_fails_and_changes_nothing()
     {
+        const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/profile_write_tool");
         QTemporaryDir folder;
         const QString ini = folder.filePath(QStringLiteral("kovra2.ini"));
         writeBytes(ini, "[MAIN]\nTab=1\n");
-        QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        QFile probe(folder.filePath(QStringLiteral("probe")));
-        if (probe.open(QIODevice::WriteOnly)) {
-            probe.remove();
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0) {
+            // Without namespaces a folder's mode still stops a user other than root.
+            if (geteuid() == 0)
+                QSKIP("private mount namespaces are not allowed here, and root writes into read-only folders");
+            QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            const bool written = Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"),
+                                                                    QStringLiteral("2"), ini);
             QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("this user may write into read-only folders (root)");
+            QVERIFY(!written);
+            QCOMPARE(readBytes(ini), QByteArray("[MAIN]\nTab=1\n"));
+            return;
         }
-        const bool written = Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"),
-                                                                QStringLiteral("2"), ini);
-        QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QVERIFY(!written);
+        const QString script = QStringLiteral(
+            "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 3\n"
+            "touch \"$1/probe\" 2>/dev/null && exit 4\n"
+            "shift; exec \"$@\"");
+        QProcess run;
+        run.start(QStringLiteral("unshare"),
+                  {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                   folder.path(), tool, ini, QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2")});
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 1); // refused: 3 or 4 would mean the folder was not read-only
         QCOMPARE(readBytes(ini), QByteArray("[MAIN]\nTab=1\n"));
+        QCOMPARE(leftovers(folder.path(), QStringLiteral("kovra2.ini")), QStringList());
+    }
+
+    // Two programs closing at the same moment, each writing its own keys:
+    // every key of both ends up in the file.
+    void two_writers_at_once_keep_every_key_data()
+    {
+        QTest::addColumn<bool>("onePass");
+        QTest::newRow("one write per key") << false;
+        QTest::newRow("all keys in one pass") << true;
+    }
+
+    void two_writers_at_once_keep_every_key()
+    {
+        QFETCH(bool, onePass);
+        const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/profile_write_tool");
+        const auto argsFor = [&](const QString &prefix) {
+            QStringList args = {file(), QStringLiteral("MAIN")};
+            if (!onePass)
+                args << QStringLiteral("--each");
+            for (int i = 1; i <= 11; ++i)
+                args << prefix + QString::number(i) << QStringLiteral("value of ") + prefix + QString::number(i);
+            return args;
+        };
+        for (int round = 0; round < 20; ++round) {
+            QFile::remove(file());
+            QProcess a;
+            QProcess b;
+            a.start(tool, argsFor(QStringLiteral("A")));
+            b.start(tool, argsFor(QStringLiteral("B")));
+            QVERIFY(a.waitForFinished(60000));
+            QVERIFY(b.waitForFinished(60000));
+            QCOMPARE(a.exitCode(), 0);
+            QCOMPARE(b.exitCode(), 0);
+            QStringList missing;
+            for (const QString &prefix : {QStringLiteral("A"), QStringLiteral("B")})
+                for (int i = 1; i <= 11; ++i)
+                    if (valueOf(file(), prefix + QString::number(i)) != QStringLiteral("value of ") + prefix + QString::number(i))
+                        missing << prefix + QString::number(i);
+            QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("round %1 lost %2").arg(round).arg(missing.join(u' '))));
+            QCOMPARE(leftovers(m_dir.path(), QStringLiteral("kovra2.ini")), QStringList());
+        }
+    }
+
+    void keys_written_in_one_pass_are_appended_in_order_and_refused_ones_left_out()
+    {
+        writeBytes(file(), "[MAIN]\nTab=1\n");
+        QVERIFY(!Profile::WritePrivateProfileStrings(QStringLiteral("MAIN"),
+                                                     {{QStringLiteral("Drive"), QStringLiteral("/")},
+                                                      {QStringLiteral("Dir"), QStringLiteral("/a\nTab=8")},
+                                                      {QStringLiteral("Tab"), QStringLiteral("3")},
+                                                      {QStringLiteral("Front"), QStringLiteral("1")}},
+                                                     file()));
+        QCOMPARE(readBytes(file()), QByteArray("[MAIN]\nTab=3\nDrive=/\nFront=1\n"));
+        // Nothing to change is a success that leaves the file as it is.
+        const QDateTime before = QFileInfo(file()).lastModified();
+        QVERIFY(Profile::WritePrivateProfileStrings(QStringLiteral("MAIN"), {{QStringLiteral("Tab"), QStringLiteral("3")}},
+                                                    file()));
+        QCOMPARE(QFileInfo(file()).lastModified(), before);
+    }
+
+    // What a killed write leaves beside the file, and only that, goes at the next start.
+    void files_left_by_killed_writes_are_removed_when_older_than_the_start()
+    {
+        writeBytes(file(), "[MAIN]\nTab=1\n");
+        const QDateTime start = QDateTime::currentDateTime();
+        const auto make = [&](const QString &name, const QDateTime &stamp) {
+            const QString path = m_dir.filePath(name);
+            writeBytes(path, "[MAIN]\nTa");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        };
+        make(QStringLiteral("kovra2.ini.aB3dE9"), start.addSecs(-60));
+        make(QStringLiteral("kovra2.ini.Zz0000"), start.addDays(-3));
+        make(QStringLiteral("kovra2.ini.Qw8rTy"), start.addSecs(5));   // a write of a copy started later
+        make(QStringLiteral("kovra2.ini.old"), start.addDays(-3));     // not a name the writer uses
+        make(QStringLiteral("kovra2.ini.a-b_cd"), start.addDays(-3));
+        make(QStringLiteral("other.ini.aB3dE9"), start.addDays(-3));
+        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("kovra2.ini")), m_dir.filePath(QStringLiteral("kovra2.ini.LnK123"))));
+
+        // While another writer holds the lock, nothing is touched.
+        {
+            QLockFile held(file() + QStringLiteral(".lock"));
+            QVERIFY(held.tryLock(0));
+            QCOMPARE(Profile::RemoveStaleWrites(file(), start), 0);
+        }
+        QCOMPARE(Profile::RemoveStaleWrites(file(), start), 2);
+        QStringList left = leftovers(m_dir.path(), QStringLiteral("kovra2.ini"));
+        left.sort();
+        QCOMPARE(left, (QStringList{"kovra2.ini.LnK123", "kovra2.ini.Qw8rTy", "kovra2.ini.a-b_cd", "kovra2.ini.old",
+                                    "other.ini.aB3dE9"}));
+        QCOMPARE(readBytes(file()), QByteArray("[MAIN]\nTab=1\n"));
+        for (const QString &name : std::as_const(left))
+            QFile::remove(m_dir.filePath(name));
     }
 
     // A file-size limit makes every write past it fail, as a full disk does.

@@ -10,6 +10,7 @@
 #include "Volumes.h"
 #include "frmcovercreator.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -390,10 +391,29 @@ private slots:
         auto w = start();
         w->close();
         const QByteArray after = readBytes(ini());
-        QVERIFY2(after.startsWith("; written by hand\r\n[Window]\r\nLeft=10\r\n\r\n[MAIN]\r\nTab=0\r\nColour=blue\r\n"
-                                  "Drive="),
-                 after.constData());
-        QVERIFY(!after.contains("\n\n")); // no lone LF added to a CRLF file
+        // The appended keys end in CRLF like the file's own lines: no lone LF anywhere.
+        const QByteArray expected = "; written by hand\r\n[Window]\r\nLeft=10\r\n\r\n[MAIN]\r\nTab=0\r\nColour=blue\r\n"
+                                    "Drive=" + m_drive.toUtf8() + "\r\nDir=" + App::Path().toUtf8()
+                                    + "\r\nFront=0\r\nInside=0\r\nBack=0\r\nDVD=0\r\nMini=0\r\nPSP=0\r\nDS=0\r\nSLIM=0\r\n";
+        QCOMPARE(after, expected);
+        QCOMPARE(after.count('\n'), after.count("\r\n"));
+    }
+
+    // A write killed half-way leaves its file aside; the next start removes it.
+    void a_file_left_by_a_killed_write_is_removed_at_the_next_start()
+    {
+        writeBytes(ini(), validFile(""));
+        const QString aside = ini() + QStringLiteral(".k9Xw2Q");
+        writeBytes(aside, "[MAIN]\nDri");
+        {
+            QFile f(aside);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-30), QFileDevice::FileModificationTime));
+        }
+        auto w = start();
+        QVERIFY(!QFileInfo::exists(aside));
+        QCOMPARE(w->dirSelect()->Path(), m_subfolder);
+        QCOMPARE(QDir(m_app->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kovra2.ini")});
     }
 
     void a_settings_file_that_cannot_be_written_is_ignored_silently()

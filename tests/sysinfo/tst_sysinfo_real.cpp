@@ -8,12 +8,71 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What this machine has, read apart from the window's own detection: the
+// PCI class codes (through lspci where it is installed, else sysfs) and
+// the kernel's graphics cards.
+bool machineHasDisplayAdapter()
+{
+    QProcess lspci;
+    lspci.start(QStringLiteral("lspci"), {QStringLiteral("-n")});
+    if (lspci.waitForFinished(30000) && lspci.exitStatus() == QProcess::NormalExit && lspci.exitCode() == 0) {
+        // "00:02.0 0300: 8086:3e92": the class is the second field.
+        for (const QByteArray &line : lspci.readAllStandardOutput().split('\n'))
+            if (line.split(' ').value(1).startsWith("03"))
+                return true;
+    } else {
+        const QDir pci(QStringLiteral("/sys/bus/pci/devices"));
+        for (const QString &slot : pci.entryList(QDir::Dirs | QDir::System | QDir::NoDotAndDotDot))
+            if (readFile(pci.filePath(slot) + QStringLiteral("/class")).trimmed().startsWith("0x03"))
+                return true;
+    }
+    const QStringList cards = QDir(QStringLiteral("/sys/class/drm")).entryList({QStringLiteral("card*")}, QDir::Dirs | QDir::System);
+    static const QRegularExpression card(QStringLiteral("^card[0-9]+$"));
+    for (const QString &name : cards)
+        if (card.match(name).hasMatch())
+            return true;
+    return false;
+}
+
+// The kernel's own list of input devices: a pointing device gets its
+// "mouseN" handler; udev's database names them too where udev runs.
+bool machineHasPointingDevice()
+{
+    for (const QByteArray &line : readFile(QStringLiteral("/proc/bus/input/devices")).split('\n')) {
+        static const QRegularExpression mouseHandler(QStringLiteral("\\bmouse[0-9]+\\b"));
+        if (line.startsWith("H: Handlers=") && mouseHandler.match(QString::fromLatin1(line)).hasMatch())
+            return true;
+    }
+    QProcess udevadm;
+    udevadm.start(QStringLiteral("udevadm"), {QStringLiteral("info"), QStringLiteral("--export-db")});
+    if (udevadm.waitForFinished(30000) && udevadm.exitStatus() == QProcess::NormalExit && udevadm.exitCode() == 0) {
+        const QByteArray db = udevadm.readAllStandardOutput();
+        if (db.contains("E: ID_INPUT_MOUSE=1") || db.contains("E: ID_INPUT_TOUCHPAD=1"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 class SysinfoReal : public QObject
 {
@@ -24,12 +83,19 @@ private slots:
 
 void SysinfoReal::opening_on_this_machine_fills_every_label_without_errors()
 {
-    // Whether this machine has the devices at all decides what their labels may show.
+    // Whether this machine has the devices at all decides what their labels
+    // may show, read apart from the detection under test: a detection that
+    // finds nothing must not make the test expect nothing. What the machine
+    // lacks, the window may still find (the display server's pointer).
+    const bool machineDisplay = machineHasDisplayAdapter();
+    const bool machineMouse = machineHasPointingDevice();
     DeviceTree tree;
     SysfsDevices::addTo(tree);
     DisplayServerPointers::addToIfNoMouse(tree, DisplayServerPointers::current());
-    const bool hasDisplay = !tree.keysOfClass(QStringLiteral("DISPLAY")).empty();
-    const bool hasMouse = !tree.keysOfClass(QStringLiteral("Mouse")).empty();
+    const bool hasDisplay = machineDisplay || !tree.keysOfClass(QStringLiteral("DISPLAY")).empty();
+    const bool hasMouse = machineMouse || !tree.keysOfClass(QStringLiteral("Mouse")).empty();
+    qInfo("display adapter on this machine: %s, pointing device: %s", machineDisplay ? "yes" : "no",
+          machineMouse ? "yes" : "no");
 
     int openings = 0;
     for (int round = 0; round < 2; ++round) {
@@ -71,6 +137,8 @@ void SysinfoReal::opening_on_this_machine_fills_every_label_without_errors()
             QVERIFY(w.label(QStringLiteral("lblTotRAM"))->text().endsWith(QLatin1String("mega bytes")));
             if (!hasMouse)
                 QCOMPARE(w.label(QStringLiteral("lblButtons"))->text(), QStringLiteral("0"));
+            if (machineMouse)
+                QVERIFY(w.label(QStringLiteral("lblButtons"))->text().toInt() > 0);
             // For a look at the layout: KOVRA_SYSINFO_GRAB=/path/to/file.png
             if (qEnvironmentVariableIsSet("KOVRA_SYSINFO_GRAB"))
                 w.grab().save(qEnvironmentVariable("KOVRA_SYSINFO_GRAB"));

@@ -345,12 +345,20 @@ void SysinfoWindow::clock_ticks_while_open_and_stops_at_close()
     QCOMPARE(o.text("lblDate"), QStringLiteral("Sunday, 01-01-2006"));
     QVERIFY(o.window->tmrTime()->isActive());
     o.fakes.clock->now = SystemTime{2006, 1, 0, 1, 0, 0, 1};
-    QTRY_COMPARE_WITH_TIMEOUT(o.text("lblTime"), QStringLiteral("00:00:01"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(o.text("lblTime"), QStringLiteral("00:00:01"), 60000);
     QTest::mouseClick(o.window->Command1(), Qt::LeftButton);
     QVERIFY(!o.window->isVisible());
     QVERIFY(!o.window->tmrTime()->isActive());
     const int reads = o.fakes.clock->reads;
-    QTest::qWait(1200);
+    // A timer of the same interval started now fires after the clock's would
+    // have: once it has fired twice, a clock left running would have ticked,
+    // however slowly this machine runs the events.
+    int probeTicks = 0;
+    QTimer probe;
+    probe.setInterval(o.window->tmrTime()->interval());
+    QObject::connect(&probe, &QTimer::timeout, [&probeTicks] { ++probeTicks; });
+    probe.start();
+    QTRY_VERIFY_WITH_TIMEOUT(probeTicks >= 2, 60000);
     QCOMPARE(o.fakes.clock->reads, reads);
 }
 

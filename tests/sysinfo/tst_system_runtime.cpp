@@ -257,6 +257,8 @@ void SystemRuntime::udev_link_gives_the_label_as_written_data()
     QTest::newRow("UTF-8 kept") << QString::fromUtf8("Caf\xc3\xa9") << QString::fromUtf8("Caf\xc3\xa9");
     QTest::newRow("not an escape") << "a\\x2" << "a\\x2";
     QTest::newRow("not hex") << "a\\xzz" << "a\\xzz";
+    // A hidden file in the folder's listing.
+    QTest::newRow("leading dot") << ".backup" << ".backup";
 }
 
 void SystemRuntime::udev_link_gives_the_label_as_written()

@@ -1,0 +1,208 @@
+#include "CommandLinePrint.h"
+
+#include "PrintAlignment.h"
+
+#include "CoverPrintJob.h"
+#include "CupsDestinations.h"
+#include "PaperSizes.h"
+#include "PictureLoader.h"
+#include "PrintGroups.h"
+#include "SystemPrinter.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace CommandLinePrint {
+
+namespace {
+
+// The screen copy a loaded picture keeps is never shown here: keep it tiny.
+constexpr QSize NoScreen{16, 16};
+
+QString caption(CoverKind kind)
+{
+    return QString::fromLatin1(CoverCatalogue::info(kind).CheckCaption);
+}
+
+QString option(CoverKind kind)
+{
+    return QStringLiteral("--") + optionName(kind);
+}
+
+// "a", "a and b", "a, b and c".
+QString listOf(QStringList items, const QString &conjunction = QStringLiteral("and"))
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    const QString last = items.takeLast();
+    return items.join(QStringLiteral(", ")) + QLatin1Char(' ') + conjunction + QLatin1Char(' ') + last;
+}
+
+QString optionsOf(const QList<CoverKind> &kinds, const QString &conjunction = QStringLiteral("and"))
+{
+    QStringList names;
+    for (CoverKind kind : kinds)
+        names.append(option(kind));
+    return listOf(names, conjunction);
+}
+
+QString mm(double twips)
+{
+    return QStringLiteral("%1 mm").arg(twips / 1440.0 * 25.4, 0, 'f', 1);
+}
+
+Outcome failed(int status, const QString &message)
+{
+    return Outcome{status, message, {}};
+}
+
+QString standaloneOptions()
+{
+    QList<CoverKind> alone(PrintGroups::StandaloneOrder.begin(), PrintGroups::StandaloneOrder.end());
+    return optionsOf(alone);
+}
+
+// What the window would ask the user about, as the reason nothing is printed.
+QString refusal(const SheetPlan &plan, const PrinterCapabilities &printer, const QString &where)
+{
+    if (!plan.fitsNoPaper.isEmpty()) {
+        QStringList covers;
+        for (CoverKind kind : plan.fitsNoPaper) {
+            const QSizeF size = CoverSizes::size(kind);
+            covers.append(QStringLiteral("the %1 cover (%2 x %3 in)")
+                              .arg(caption(kind))
+                              .arg(size.width() / 1440.0, 0, 'f', 2)
+                              .arg(size.height() / 1440.0, 0, 'f', 2));
+        }
+        return QStringLiteral("no paper %1 offers holds %2 at its true size.").arg(where, listOf(covers));
+    }
+    if (plan.paperNotOffered != 0)
+        return QStringLiteral("%1 does not offer %2 paper, so the covers would not print at their true size; "
+                              "try --paper auto.")
+            .arg(where, PaperSizes::name(plan.paperNotOffered));
+    if (!plan.overhangs.isEmpty()) {
+        const Overhang &o = plan.overhangs.first();
+        QStringList edges;
+        if (o.right > 0)
+            edges.append(QStringLiteral("%1 at its right edge").arg(mm(o.right)));
+        if (o.bottom > 0)
+            edges.append(QStringLiteral("%1 at its bottom edge").arg(mm(o.bottom)));
+        return QStringLiteral("the %1 cover is larger than what %2 prints on %3 paper: %4 would be cut off.")
+            .arg(caption(o.kind), where, PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")));
+    }
+    if (!printer.isFile && !printer.accepting)
+        return printer.stateMessage.isEmpty()
+                   ? QStringLiteral("%1 is not accepting jobs.").arg(where)
+                   : QStringLiteral("%1 is not accepting jobs: %2.").arg(where, printer.stateMessage);
+    return {};
+}
+
+QString sheetsOn(const SheetPlan &plan)
+{
+    QStringList papers;
+    for (int paper : plan.papers())
+        papers.append(PaperSizes::name(paper));
+    const qsizetype n = plan.sheets.size();
+    return QStringLiteral("%1 %2 of %3 paper").arg(n).arg(n == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"),
+                                                          papers.join(QStringLiteral(" and ")));
+}
+
+} // namespace
+
+QString optionName(CoverKind kind)
+{
+    return QString::fromLatin1(CoverCatalogue::info(kind).TabCaption).toLower();
+}
+
+std::optional<PaperPolicy> paperPolicy(const QString &value)
+{
+    const QString v = value.toLower();
+    if (v == QLatin1String("auto"))
+        return PaperPolicy::Automatic;
+    if (v == QLatin1String("letter"))
+        return PaperPolicy::LetterLegal;
+    if (v == QLatin1String("a4"))
+        return PaperPolicy::A4;
+    return std::nullopt;
+}
+
+Outcome run(const Request &request)
+{
+    // The command first: nothing is read or asked of the print system for a wrong one.
+    const QList<CoverKind> kinds = request.covers.keys();
+    if (kinds.isEmpty()) {
+        constexpr auto all = CoverCatalogue::kinds();
+        return failed(Usage, QStringLiteral("--print needs a cover: %1.")
+                                 .arg(optionsOf(QList<CoverKind>(all.begin(), all.end()), QStringLiteral("or"))));
+    }
+    if (!PrintGroups::mayPrintTogether(kinds))
+        return failed(Usage, QStringLiteral("%1 cannot be printed together: %2 each print alone.")
+                                 .arg(optionsOf(kinds), standaloneOptions()));
+    if (!request.printer.isEmpty() && !request.pdf.isEmpty())
+        return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
+
+    CoverPrintJob::Selection selection;
+    for (CoverKind kind : kinds) {
+        const QString file = request.covers.value(kind);
+        if (file.isEmpty())
+            return failed(Usage, QStringLiteral("%1 needs a picture file.").arg(option(kind)));
+        if (!QFileInfo::exists(file))
+            return failed(Failed, QStringLiteral("the %1 picture %2 does not exist.").arg(caption(kind), file));
+        QString why;
+        const Picture picture = LoadPicture(file, NoScreen, &why);
+        if (picture.isNull())
+            return failed(Failed, QStringLiteral("the %1 picture %2 is refused: %3.").arg(caption(kind), file, why));
+        selection.ticked.append(kind);
+        selection.pictures.insert(kind, picture);
+        selection.fit.insert(kind, FitMode::Stretch);
+    }
+
+    SystemPrinter printer;
+    QString where;
+    if (!request.pdf.isEmpty()) {
+        printer.setOutputFile(request.pdf);
+        where = request.pdf;
+    } else if (!request.printer.isEmpty()) {
+        const auto named = CupsDestinations::find(request.printer);
+        if (!named)
+            return failed(Failed, QStringLiteral("there is no printer named %1 ('lpstat -e' lists them).")
+                                      .arg(request.printer));
+        printer.setDestination(named->name);
+        where = named->name;
+    } else {
+        if (CupsDestinations::all().isEmpty())
+            return failed(Failed, QStringLiteral("no printer is set up: name one with --printer NAME, "
+                                                 "or write the covers to a file with --pdf FILE."));
+        where = printer.deviceName();
+    }
+
+    const PrinterCapabilities caps = printer.capabilities();
+    if (!caps.known())
+        return failed(Failed, QStringLiteral("%1 cannot be reached.")
+                                  .arg(where.isEmpty() ? QStringLiteral("the default printer") : where));
+    if (!caps.isFile)
+        where = caps.name;
+    SheetPlan plan = SheetPlanner::plan(selection.ticked, request.paper, caps);
+    if (const QString why = refusal(plan, caps, where); !why.isEmpty())
+        return failed(Failed, why);
+    if (plan.sheets.isEmpty())
+        return failed(Failed, QStringLiteral("nothing to print."));
+
+    // The printer's own alignment, as the window prints on it (read, never written).
+    printer.setAdjustment(PrintAlignment::storedFor(caps).adjustment);
+    if (!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop))
+        return failed(Failed, caps.isFile ? QStringLiteral("the covers could not be written to %1.").arg(where)
+                                          : QStringLiteral("%1 did not take the covers.").arg(where));
+
+    Outcome done{Done, {}, {}};
+    done.message = caps.isFile ? QStringLiteral("%1 written to %2.").arg(sheetsOn(plan), where)
+                               : QStringLiteral("%1 sent to %2.").arg(sheetsOn(plan), where);
+    if (!caps.isFile && caps.stopped)
+        done.warning = caps.stateMessage.isEmpty()
+                           ? QStringLiteral("%1 is stopped: the covers wait in its queue until it is started again.").arg(where)
+                           : QStringLiteral("%1 is stopped (%2): the covers wait in its queue until it is started again.")
+                                 .arg(where, caps.stateMessage);
+    return done;
+}
+
+} // namespace CommandLinePrint

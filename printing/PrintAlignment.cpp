@@ -1,0 +1,71 @@
+#include "PrintAlignment.h"
+
+#include "AlignmentSettings.h"
+#include "CoverCatalogue.h"
+#include "CutMarks.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace PrintAlignment {
+
+Choice storedFor(const PrinterCapabilities &printer)
+{
+    Choice c;
+    c.cutMarks = AlignmentSettings::cutMarks();
+    if (!printer.isFile)
+        c.adjustment = AlignmentSettings::adjustmentFor(printer.name);
+    return c;
+}
+
+QList<QLineF> marksFor(const PlannedSheet &sheet, const PrinterCapabilities &printer, const Choice &choice)
+{
+    if (!choice.cutMarks)
+        return {};
+    return CutMarks::forSheet(sheet, SheetPlanner::printableSize(sheet.paper, sheet.orientation, printer));
+}
+
+SheetPaintOptions optionsFor(const PlannedSheet &sheet, const PrinterCapabilities &printer, const Choice &choice)
+{
+    SheetPaintOptions options;
+    options.adjustment = choice.adjustment;
+    options.marks = marksFor(sheet, printer, choice);
+    return options;
+}
+
+QString lostLine(const SheetPlan &plan, const PrinterCapabilities &printer, const PrinterAdjustment &adjustment)
+{
+    if (adjustment.isIdentity())
+        return {};
+    constexpr double TwipsPerMm = 1440.0 / 25.4;
+    QStringList covers;
+    for (const PlannedSheet &sheet : plan.sheets) {
+        const QRectF area(QPointF(0, 0), SheetPlanner::printableSize(sheet.paper, sheet.orientation, printer));
+        for (const PlannedCover &c : sheet.covers) {
+            const QRectF r = adjustment.apply(c.rect);
+            const struct { double twips; const char *edge; } lost[] = {
+                {area.left() - r.left(), "left"},
+                {r.right() - area.right(), "right"},
+                {area.top() - r.top(), "top"},
+                {r.bottom() - area.bottom(), "bottom"},
+            };
+            QStringList edges;
+            for (const auto &l : lost)
+                if (l.twips > SheetPlanner::Tolerance)
+                    edges.append(QStringLiteral("%1 mm at the %2").arg(std::min(l.twips, 1e9) / TwipsPerMm, 0, 'f', 1)
+                                     .arg(QLatin1String(l.edge)));
+            if (edges.isEmpty())
+                continue;
+            const QString last = edges.takeLast();
+            const QString where = edges.isEmpty() ? last : edges.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+            covers.append(QStringLiteral("%1 of the %2 cover").arg(where, QString::fromLatin1(CoverCatalogue::info(c.kind).CheckCaption)));
+        }
+    }
+    if (covers.isEmpty())
+        return {};
+    const QString who = printer.name.isEmpty() ? QStringLiteral("this printer") : printer.name;
+    return QStringLiteral("With the alignment of %1, %2 will not print.").arg(who, covers.join(QStringLiteral("; ")));
+}
+
+} // namespace PrintAlignment

@@ -1,0 +1,164 @@
+#include "PrintPreview.h"
+
+#include "PrintAlignment.h"
+
+#include "CupsPrinterInfo.h"
+#include "MsgBox.h"
+#include "PaperSizes.h"
+#include "PrintGroups.h"
+#include "Printer.h"
+#include "SystemPrinter.h"
+#include "frmcovercreator.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PrintPreview::PrintPreview(CoverPrintJob::Selection selection, SheetPlan plan, PrinterCapabilities printer,
+                           QWidget *parent)
+    : QDialog(parent)
+    , m_selection(std::move(selection))
+    , m_plan(std::move(plan))
+    , m_printer(std::move(printer))
+    , m_device(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    , m_probe(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setObjectName(QStringLiteral("PrintPreview"));
+    setWindowTitle(QStringLiteral("Print Preview"));
+    for (QPrinter *p : {m_device.get(), m_probe.get()}) {
+        if (m_printer.isFile || m_printer.name.isEmpty())
+            p->setOutputFormat(QPrinter::PdfFormat);
+        else
+            p->setPrinterName(m_printer.name);
+        p->setFullPage(true);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    const QString where = m_printer.isFile ? QStringLiteral("No printer: the covers would be saved as a PDF file.")
+                                           : QStringLiteral("Printer: %1").arg(m_printer.name);
+    auto *label = new QLabel(where + QStringLiteral(" The shaded border is what the printer cannot print."), this);
+    label->setObjectName(QStringLiteral("PreviewPrinter"));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    m_view = new QPrintPreviewWidget(m_device.get(), this);
+    m_view->setObjectName(QStringLiteral("PreviewPages"));
+    m_view->setAccessibleName(QStringLiteral("Sheets to print"));
+    layout->addWidget(m_view, 1);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *print = buttons->addButton(QStringLiteral("&Print"), QDialogButtonBox::AcceptRole);
+    print->setObjectName(QStringLiteral("PreviewPrint"));
+    QPushButton *close = buttons->addButton(QDialogButtonBox::Close);
+    close->setObjectName(QStringLiteral("PreviewClose"));
+    layout->addWidget(buttons);
+    connect(print, &QPushButton::clicked, this, [this] {
+        accept();
+        emit printRequested();
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &PrintPreview::paintSheets);
+    resize(720, 820);
+}
+
+PrintPreview::~PrintPreview() = default;
+
+SheetGeometry PrintPreview::geometryFor(const PlannedSheet &sheet) const
+{
+    const QPageSize size = PaperSizes::pageSize(sheet.paper);
+    QPrinter &printer = *m_probe;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return SheetGeometry::forPage(size, sheet.orientation, CupsPrinterInfo::typicalMargins(), printer.resolution());
+    if (const auto g = SystemPrinter::setUpPage(printer, sheet.paper, sheet.orientation))
+        return *g;
+    // A paper the printer's driver does not take: the bare sheet.
+    return SheetGeometry::forPage(size, sheet.orientation, QMarginsF(), printer.resolution());
+}
+
+void PrintPreview::paintSheets(QPrinter *printer)
+{
+    QPainter painter;
+    for (int i = 0; i < m_plan.sheets.size(); ++i) {
+        const PlannedSheet &sheet = m_plan.sheets[i];
+        const SheetGeometry geometry = geometryFor(sheet);
+        const QPageSize size = PaperSizes::pageSize(sheet.paper);
+        const auto orientation = sheet.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
+        if (i == 0) {
+            if (printer->outputFormat() == QPrinter::PdfFormat || !SystemPrinter::setUpPage(*printer, sheet.paper, sheet.orientation))
+                printer->setPageLayout(QPageLayout(size, orientation, QMarginsF(), QPageLayout::Point));
+            if (!painter.begin(printer))
+                return;
+        } else {
+            // Another paper for the next page, where it changes.
+            const QPageLayout current = printer->pageLayout();
+            if (current.pageSize().id() != size.id())
+                printer->setPageSize(size);
+            if (current.orientation() != orientation)
+                printer->setPageOrientation(orientation);
+            printer->newPage();
+        }
+        painter.fillRect(geometry.page, Qt::white);
+        SheetPainter::paintSheet(painter, geometry, CoverPrintJob::coversFor(sheet, m_selection), optionsFor(sheet));
+    }
+}
+
+// As the job will print it on this printer: its alignment and the cut
+// marks, with what will not print shaded.
+SheetPaintOptions PrintPreview::optionsFor(const PlannedSheet &sheet) const
+{
+    SheetPaintOptions options = PrintAlignment::optionsFor(sheet, m_printer, PrintAlignment::storedFor(m_printer));
+    options.shadeUnprintable = true;
+    return options;
+}
+
+QImage PrintPreview::sheetImage(int index, double dpi) const
+{
+    const PlannedSheet &sheet = m_plan.sheets.at(index);
+    const SheetGeometry atPrinter = geometryFor(sheet);
+    // The same page at another resolution: the printable area scaled with it.
+    const double k = dpi / atPrinter.dpi;
+    SheetGeometry g;
+    g.dpi = dpi;
+    g.page = QRectF(0, 0, atPrinter.page.width() * k, atPrinter.page.height() * k);
+    g.printable = QRectF(atPrinter.printable.x() * k, atPrinter.printable.y() * k, atPrinter.printable.width() * k,
+                         atPrinter.printable.height() * k);
+    QImage image(g.page.size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    SheetPainter::paintSheet(painter, g, CoverPrintJob::coversFor(sheet, m_selection), optionsFor(sheet));
+    return image;
+}
+
+void PrintPreview::open(frmcovercreator &form, Printer &printer, PaperPolicy policy)
+{
+    const CoverPrintJob::Selection selection = CoverPrintJob::readSelection(form);
+    if (PrintGroups::printedOf(selection.ticked).isEmpty()) {
+        MsgBox::show(&form, QStringLiteral("Please select a cover option to print!"), MsgBox::OKOnly | MsgBox::Critical,
+                     QStringLiteral("No Cover Option Selected!"));
+        return;
+    }
+    const PrinterCapabilities caps = printer.capabilities();
+    // The covers the job would print: those with a picture.
+    QList<CoverKind> printed = PrintGroups::printedOf(selection.ticked);
+    printed.erase(std::remove_if(printed.begin(), printed.end(),
+                                 [&](CoverKind k) { return caps.known() && selection.pictures.value(k).isNull(); }),
+                  printed.end());
+    SheetPlan plan = SheetPlanner::plan(printed, policy, caps);
+    if (plan.sheets.isEmpty()) {
+        // Nothing to show: say why, as Print would.
+        SheetPlan unused;
+        CoverPrintJob::planWithUser(&form, selection, caps, policy, unused);
+        return;
+    }
+    for (PlannedSheet &sheet : plan.sheets)
+        for (PlannedCover &cover : sheet.covers)
+            cover.fit = selection.fit.value(cover.kind, FitMode::Stretch);
+    QPointer<frmcovercreator> window(&form);
+    PrintPreview preview(selection, plan, caps, &form);
+    // The real job, with its own confirmation, once the preview is closed.
+    if (preview.exec() == QDialog::Accepted && window)
+        window->Print_Click();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CoverPrintJob.h"
+
+#include <QDialog>
+
+class QPrinter;
+class QPrintPreviewWidget;
+class Printer;
+class frmcovercreator;
+
+// The sheets the print job would send, shown before paper is spent: the same
+// plan and the same painter, on the printer's own paper and printable area,
+// with the border it cannot print shaded. Print runs the real job.
+class PrintPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    PrintPreview(CoverPrintJob::Selection selection, SheetPlan plan, PrinterCapabilities printer, QWidget *parent);
+    ~PrintPreview() override;
+
+    const SheetPlan &plan() const { return m_plan; }
+    QPrintPreviewWidget *view() const { return m_view; }
+
+    // One sheet as the preview draws it, as an image at the given resolution.
+    QImage sheetImage(int index, double dpi) const;
+
+    // File > Print Preview: the current ticks on the current default printer.
+    static void open(frmcovercreator &form, Printer &printer, PaperPolicy policy);
+
+signals:
+    void printRequested();
+
+private:
+    void paintSheets(QPrinter *printer);
+    SheetGeometry geometryFor(const PlannedSheet &sheet) const;
+
+    SheetPaintOptions optionsFor(const PlannedSheet &sheet) const;
+
+    CoverPrintJob::Selection m_selection;
+    SheetPlan m_plan;
+    PrinterCapabilities m_printer;
+    std::unique_ptr<QPrinter> m_device;
+    std::unique_ptr<QPrinter> m_probe; // the same printer, never printing: asked for each paper's border
+    QPrintPreviewWidget *m_view = nullptr;
+};

@@ -1,0 +1,307 @@
+#include "JpegDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+using PictureCodec::Refusal;
+
+namespace {
+
+// Progressive files may carry thousands of tiny scans, each a pass over the
+// whole picture: a cheap way to make a small file take minutes.
+constexpr int MaxScans = 500;
+
+struct ErrorManager
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    bool damaged = false;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+void onError(j_common_ptr info)
+{
+    auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+void onMessage(j_common_ptr info, int level)
+{
+    if (level != -1)
+        return; // trace messages
+    auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    // Stray bytes before a marker are common in camera files and harmless;
+    // every other warning means data is missing or damaged.
+    if (info->err->msg_code == JWRN_EXTRANEOUS_DATA || errors->damaged)
+        return;
+    errors->damaged = true;
+    (*info->err->format_message)(info, errors->message);
+}
+
+void onProgress(j_common_ptr info)
+{
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) {
+        auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+        qstrncpy(errors->message, "too many progressive scans", sizeof errors->message);
+        std::longjmp(errors->jump, 1);
+    }
+}
+
+// For each target column: the source columns it covers and how much of each.
+struct Span
+{
+    int first;
+    int count;
+    int weights; // offset into the weight table
+};
+
+std::vector<Span> spans(int source, int target, std::vector<float> &weights)
+{
+    std::vector<Span> result(static_cast<size_t>(target));
+    const double scale = double(source) / target;
+    for (int t = 0; t < target; ++t) {
+        const double start = t * scale;
+        const double end = (t + 1) * scale;
+        const int first = static_cast<int>(start);
+        const int last = std::min(source - 1, static_cast<int>(std::ceil(end)) - 1);
+        result[size_t(t)] = {first, last - first + 1, static_cast<int>(weights.size())};
+        for (int s = first; s <= last; ++s)
+            weights.push_back(float((std::min(end, s + 1.0) - std::max(start, double(s))) / scale));
+    }
+    return result;
+}
+
+// Adobe's inverted CMYK, as image editors write it, to RGB in place (4 -> 3 bytes).
+void cmykToRgb(unsigned char *line, int width)
+{
+    const unsigned char *in = line;
+    unsigned char *out = line;
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
+        const int k = in[3];
+        const unsigned char c = in[0], m = in[1], y = in[2];
+        out[0] = static_cast<unsigned char>(c * k / 255);
+        out[1] = static_cast<unsigned char>(m * k / 255);
+        out[2] = static_cast<unsigned char>(y * k / 255);
+    }
+}
+
+// Everything a decode holds, kept off the frame that setjmp returns to.
+struct Job
+{
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    jpeg_progress_mgr progress{};
+    bool created = false;
+    JpegDecoder::Result result;
+    std::vector<unsigned char> line;
+    std::vector<float> row;
+    std::vector<float> accumulated;
+    std::vector<float> columnWeights;
+    std::vector<Span> columns;
+
+    ~Job()
+    {
+        if (created)
+            jpeg_destroy_decompress(&info);
+    }
+};
+
+// The smallest M/8 whose result is at least `want`, as libjpeg rounds it.
+void chooseScale(jpeg_decompress_struct &info, const QSize &want)
+{
+    info.scale_denom = 8;
+    for (unsigned num = 1; num <= 8; ++num) {
+        info.scale_num = num;
+        jpeg_calc_output_dimensions(&info);
+        if (int(info.output_width) >= want.width() && int(info.output_height) >= want.height())
+            return;
+    }
+}
+
+bool readHeader(Job &job, const QByteArray &bytes)
+{
+    jpeg_create_decompress(&job.info);
+    job.created = true;
+    job.progress.progress_monitor = onProgress;
+    job.info.progress = &job.progress;
+    jpeg_mem_src(&job.info, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&job.info, TRUE);
+    const qint64 width = job.info.image_width;
+    const qint64 height = job.info.image_height;
+    job.result.stored = QSize(int(width), int(height));
+    if (width > PictureCodec::MaxSide || height > PictureCodec::MaxSide) {
+        job.result.refusal = Refusal::TooWide;
+        return false;
+    }
+    if (width * height > PictureCodec::MaxPixels) {
+        job.result.refusal = Refusal::TooManyPixels;
+        return false;
+    }
+    const bool cmyk = job.info.jpeg_color_space == JCS_CMYK || job.info.jpeg_color_space == JCS_YCCK;
+    job.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    job.info.dct_method = JDCT_ISLOW;
+    return true;
+}
+
+void finish(Job &job)
+{
+    if (job.info.output_scanline < job.info.output_height)
+        jpeg_abort_decompress(&job.info);
+    else
+        jpeg_finish_decompress(&job.info); // reads to the end marker: a cut-off file warns here
+}
+
+// Decodes into job.result.image; false when refused. `exact` scales to exactly
+// `want` after the decoder's own scale; otherwise the decoder's scale is the result.
+bool run(Job &job, const QByteArray &bytes, const QSize &want, bool exact)
+{
+    if (!readHeader(job, bytes))
+        return false;
+    jpeg_decompress_struct &info = job.info;
+    const bool cmyk = info.out_color_space == JCS_CMYK;
+    chooseScale(info, want);
+    jpeg_start_decompress(&info);
+    const int sourceWidth = int(info.output_width);
+    const int sourceHeight = int(info.output_height);
+    const int width = exact ? want.width() : sourceWidth;
+    const int height = exact ? want.height() : sourceHeight;
+    if (qint64(width) * height * 4 > PictureCodec::MaxDecodeBytes) {
+        job.result.refusal = Refusal::TooManyPixels;
+        return false;
+    }
+    QImage &image = job.result.image;
+    job.line.resize(size_t(sourceWidth) * 4);
+
+    if (!exact || (sourceWidth == width && sourceHeight == height)) {
+        image = QImage(width, height, QImage::Format_RGB888);
+        if (image.isNull()) {
+            job.result.detail = QStringLiteral("out of memory");
+            job.result.refusal = Refusal::TooManyPixels;
+            return false;
+        }
+        for (int y = 0; y < height; ++y) {
+            unsigned char *out = cmyk ? job.line.data() : image.scanLine(y);
+            JSAMPROW rows[1] = {out};
+            jpeg_read_scanlines(&info, rows, 1);
+            if (cmyk) {
+                cmykToRgb(out, width);
+                memcpy(image.scanLine(y), out, size_t(width) * 3);
+            }
+        }
+        finish(job);
+        return true;
+    }
+
+    job.columns = spans(sourceWidth, width, job.columnWeights);
+    job.row.resize(size_t(width) * 3);
+    job.accumulated.assign(size_t(width) * 3, 0.f);
+    const double rowScale = double(sourceHeight) / height;
+    int targetRow = 0;
+    double rowEnd = rowScale; // where the current target row ends, in source rows
+    // 32-bit pixels, as painters and print engines take them without a copy.
+    image = QImage(width, height, QImage::Format_RGB32);
+    if (image.isNull()) {
+        job.result.detail = QStringLiteral("out of memory");
+        job.result.refusal = Refusal::TooManyPixels;
+        return false;
+    }
+    const auto emitRow = [&] {
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(targetRow));
+        const float *p = job.accumulated.data();
+        for (int x = 0; x < width; ++x, p += 3)
+            out[x] = qRgb(std::clamp(int(p[0] + 0.5f), 0, 255), std::clamp(int(p[1] + 0.5f), 0, 255),
+                          std::clamp(int(p[2] + 0.5f), 0, 255));
+        std::fill(job.accumulated.begin(), job.accumulated.end(), 0.f);
+        ++targetRow;
+        rowEnd = (targetRow + 1) * rowScale;
+    };
+    for (int y = 0; y < sourceHeight && targetRow < height; ++y) {
+        JSAMPROW rows[1] = {job.line.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        if (cmyk)
+            cmykToRgb(job.line.data(), sourceWidth);
+        // Across: each target pixel is the covered source pixels, weighted.
+        for (int x = 0; x < width; ++x) {
+            const Span &s = job.columns[size_t(x)];
+            float r = 0, g = 0, b = 0;
+            const unsigned char *src = job.line.data() + size_t(s.first) * 3;
+            const float *w = job.columnWeights.data() + s.weights;
+            for (int i = 0; i < s.count; ++i, src += 3) {
+                r += w[i] * src[0];
+                g += w[i] * src[1];
+                b += w[i] * src[2];
+            }
+            job.row[size_t(x) * 3] = r;
+            job.row[size_t(x) * 3 + 1] = g;
+            job.row[size_t(x) * 3 + 2] = b;
+        }
+        // Down: the source row adds to the target rows it overlaps.
+        double start = y;
+        const double end = y + 1.0;
+        while (start < end && targetRow < height) {
+            const double stop = std::min(end, rowEnd);
+            const float weight = float((stop - start) / rowScale);
+            for (size_t i = 0; i < job.row.size(); ++i)
+                job.accumulated[i] += weight * job.row[i];
+            start = stop;
+            if (stop >= rowEnd - 1e-9)
+                emitRow();
+        }
+    }
+    if (targetRow < height) // rounding left the last row open
+        emitRow();
+    finish(job);
+    return true;
+}
+
+JpegDecoder::Result decode(const QByteArray &bytes, const QSize &want, bool exact)
+{
+    auto job = std::make_unique<Job>();
+    job->info.err = jpeg_std_error(&job->errors.pub);
+    job->errors.pub.error_exit = onError;
+    job->errors.pub.emit_message = onMessage;
+    if (setjmp(job->errors.jump)) {
+        JpegDecoder::Result failed;
+        failed.stored = job->result.stored;
+        // The decoder's own limit on a side is ours too.
+        failed.refusal = job->errors.pub.msg_code == JERR_IMAGE_TOO_BIG ? Refusal::TooWide : Refusal::Damaged;
+        failed.detail = QString::fromLocal8Bit(job->errors.message);
+        return failed;
+    }
+    if (!run(*job, bytes, want, exact)) {
+        job->result.image = QImage();
+        return std::move(job->result);
+    }
+    if (job->errors.damaged) {
+        job->result.image = QImage();
+        job->result.refusal = Refusal::Damaged;
+        job->result.detail = QString::fromLocal8Bit(job->errors.message);
+    }
+    return std::move(job->result);
+}
+
+} // namespace
+
+namespace JpegDecoder {
+
+Result decodeCovering(const QByteArray &bytes, const QSize &cover)
+{
+    return decode(bytes, cover, false);
+}
+
+Result decodeExactly(const QByteArray &bytes, const QSize &size)
+{
+    return decode(bytes, size, true);
+}
+
+} // namespace JpegDecoder

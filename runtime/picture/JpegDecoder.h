@@ -1,0 +1,26 @@
+#pragma once
+
+#include "PictureCodec.h"
+
+// libjpeg-turbo behind the picture module; used by it alone.
+namespace JpegDecoder {
+
+struct Result
+{
+    QImage image;
+    QSize stored; // the picture's own size, as stored (before orientation)
+    PictureCodec::Refusal refusal = PictureCodec::Refusal::None;
+    QString detail;
+};
+
+// The smallest of the decoder's own scales (1/8 .. 1) whose result still
+// covers `cover`. Any warning about the data but stray bytes before a marker
+// refuses the picture as damaged.
+Result decodeCovering(const QByteArray &bytes, const QSize &cover);
+
+// Exactly `size` (stored orientation), no larger than the picture: the
+// decoder's own scale first, then each target pixel the average of the
+// source pixels it covers, a line at a time, so only the result is held.
+Result decodeExactly(const QByteArray &bytes, const QSize &size);
+
+} // namespace JpegDecoder

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// The one place that turns a picture file's encoded bytes into pixels: the
+// slot's screen copy, the print at device resolution and the export all come
+// from here. Every picture comes out as the photographer saw it (the EXIF
+// orientation applied) and opaque (transparent areas on white), and every
+// refusal has one reason a user can read.
+namespace PictureCodec {
+
+// One size budget, checked against the file and its header before anything
+// is decoded, so a header claiming 60000 x 60000 pixels costs nothing.
+inline constexpr qint64 MaxFileBytes = qint64(256) << 20;
+inline constexpr qint64 MaxPixels = 120'000'000;
+inline constexpr int MaxSide = 65500; // the JPEG format's own limit
+// The buffer one decode may take: any picture within MaxPixels, as 32-bit pixels.
+inline constexpr qint64 MaxDecodeBytes = MaxPixels * 4;
+
+enum class Refusal {
+    None,
+    NotAPicture,   // no format we read, or not a regular file
+    Damaged,       // cut off, or its data broken
+    TooManyPixels, // over MaxPixels
+    TooWide,       // a side over MaxSide
+    FileTooLarge,  // over MaxFileBytes
+    Unreadable,    // missing, no access
+};
+
+// The reason as the user reads it: "damaged or cut off", "larger than 120 megapixels", ...
+QString reasonText(Refusal refusal);
+// "“name” was not loaded: <reason>."
+QString refusalText(const QString &fileName, Refusal refusal);
+
+struct Decoded
+{
+    QImage image;      // oriented and opaque; null when refused
+    QByteArray format; // "jpeg", "png", "gif", "bmp", "tiff", "webp"
+    QSize size;        // the whole picture as shown, in pixels
+    Refusal refusal = Refusal::None;
+    QString detail;    // the decoder's own words, for diagnostics
+};
+
+// Checks the whole picture and gives a copy that still covers `cover` pixels
+// (no larger than it needs to be: JPEGs are decoded at reduced scale, so a
+// large photo is never decoded at full size here).
+Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover);
+
+// Decodes at exactly `size` (as shown, orientation applied), straight from
+// the bytes. JPEGs are scaled while they are decoded, a few lines at a time,
+// so the full-size and the scaled bitmaps never exist together. Null on failure.
+QImage decodeAt(const QByteArray &bytes, const QByteArray &format, const QSize &size);
+
+// Whether the bytes look decodable at all, without decoding them.
+bool canDecode(const QByteArray &bytes, const QByteArray &format);
+
+// The format the bytes hold, decided by content; empty when none we read.
+QByteArray formatOf(const QByteArray &bytes);
+
+// The EXIF orientation (1..8) the bytes carry; 1 when they carry none.
+int orientationOf(const QByteArray &bytes, const QByteArray &format);
+
+// The picture turned as an EXIF orientation says it was taken.
+QImage oriented(const QImage &image, int orientation);
+
+// Transparent areas composited on white; an opaque picture is returned as it is.
+QImage flattened(const QImage &image);
+
+// The file list's pattern: the four classic formats, PNG, and TIFF and WebP
+// where their readers are installed.
+QString filePattern();
+
+} // namespace PictureCodec

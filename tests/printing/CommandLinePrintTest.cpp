@@ -1,0 +1,558 @@
+// kovra2 --print: the command line's own arguments and exit statuses, run in
+// the test's process and through the program as a script runs it, against a
+// private CUPS server with file-backed PDF queues; what comes out is measured.
+#include "CommandLine.h"
+#include "CommandLinePrint.h"
+#include "CoverPrintJob.h"
+#include "CupsServer.h"
+#include "PictureLoader.h"
+#include "SystemPrinter.h"
+#include "PdfProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr double Tolerance = 0.01 / 25.4 * 1440; // 0.01 mm in twips
+
+struct Placed
+{
+    double x, y, width, height; // twips from the top-left of the printable area
+    QSize pixels;               // as embedded
+};
+using Layout = QList<QList<Placed>>; // per page
+
+// The printable area of a sheet in points, PDF style (y up).
+struct Area
+{
+    double llx, lly, urx, ury;
+};
+
+// The printable area the queue's driver declares for a paper.
+Area imageableArea(const QString &ppdFile, const QString &paper)
+{
+    QFile f(ppdFile);
+    f.open(QIODevice::ReadOnly);
+    const QRegularExpression re(
+        QStringLiteral("\\*ImageableArea %1/[^:]*: \"([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+)\"").arg(paper));
+    const auto m = re.match(QString::fromLatin1(f.readAll()));
+    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+}
+
+// A point of the page (points, y up) as the job sees it: twips from the
+// printable area's top-left, y down. A landscape job on a portrait sheet
+// (as CUPS writes it) is turned a quarter; which way is read from the
+// picture's own direction.
+QPointF toJobTwips(QPointF p, const Area &a, bool turned, bool runsUp)
+{
+    if (!turned)
+        return {(p.x() - a.llx) * 20.0, (a.ury - p.y()) * 20.0};
+    if (runsUp)
+        return {(p.y() - a.lly) * 20.0, (p.x() - a.llx) * 20.0};
+    return {(a.ury - p.y()) * 20.0, (a.urx - p.x()) * 20.0};
+}
+
+// Every picture of every page where the layout says, to 0.01 mm.
+void verifyLayout(const PdfProbe &pdf, const Layout &layout, QSizeF sheet, const Area &area, bool turned)
+{
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    QCOMPARE(pdf.pages.size(), layout.size());
+    for (int page = 0; page < layout.size(); ++page) {
+        const PdfProbe::Page &p = pdf.pages[page];
+        QCOMPARE(p.rotate % 360, 0);
+        // Qt keeps a metric sheet in whole points: within half a point.
+        QVERIFY2(qAbs(p.mediaBox.width() - sheet.width()) < 0.5 && qAbs(p.mediaBox.height() - sheet.height()) < 0.5,
+                 qPrintable(QStringLiteral("page %1 is %2 x %3 pt").arg(page + 1).arg(p.mediaBox.width()).arg(p.mediaBox.height())));
+        QCOMPARE(p.images.size(), layout[page].size());
+        for (int i = 0; i < layout[page].size(); ++i) {
+            const Placed &want = layout[page][i];
+            const PdfProbe::Image &image = p.images[i];
+            const bool runsUp = (image.topRight() - image.topLeft()).y() > 0;
+            const QPointF tl = toJobTwips(image.topLeft(), area, turned, runsUp);
+            const QPointF tr = toJobTwips(image.topRight(), area, turned, runsUp);
+            const QPointF bl = toJobTwips(image.bottomLeft(), area, turned, runsUp);
+            const QString where = QStringLiteral("page %1 picture %2: top-left (%3, %4), right %5, bottom %6 twips")
+                                      .arg(page + 1).arg(i + 1).arg(tl.x()).arg(tl.y()).arg(tr.x()).arg(bl.y());
+            QVERIFY2(qAbs(tl.x() - want.x) < Tolerance && qAbs(tl.y() - want.y) < Tolerance, qPrintable(where));
+            QVERIFY2(qAbs(tr.x() - (want.x + want.width)) < Tolerance && qAbs(tr.y() - want.y) < Tolerance,
+                     qPrintable(where));
+            QVERIFY2(qAbs(bl.x() - want.x) < Tolerance && qAbs(bl.y() - (want.y + want.height)) < Tolerance,
+                     qPrintable(where));
+            QCOMPARE(QSize(image.width, image.height), want.pixels);
+            QCOMPARE(image.colorSpace, QStringLiteral("/DeviceRGB"));
+        }
+    }
+}
+
+struct Result
+{
+    int status = -1;
+    QString out; // stdout, or the in-process outcome's message when it succeeded
+    QString err; // stderr, or the in-process error
+};
+
+// As a script runs it: no display, no platform chosen, settings looked for
+// in a home and a config folder of the test's own.
+QProcessEnvironment console(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    return env;
+}
+
+} // namespace
+
+class CommandLinePrintTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CupsServer> m_cups;
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/kovra-cli-XXXXXX")};
+    QMap<QString, QString> m_files; // placeholder -> path
+
+    QString picture(const QString &name, QSize size, const char *format)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(40, 90, 200));
+        QPainter p(&image);
+        p.fillRect(QRect(0, 0, size.width() / 4, size.height() / 4), Qt::red); // marks the top-left
+        p.end();
+        const QString path = m_dir.filePath(name);
+        image.save(path, format, 90);
+        return path;
+    }
+
+    // "{front}" and the like become the test's files, "{dir}" its folder.
+    QStringList expand(QStringList arguments) const
+    {
+        for (QString &a : arguments) {
+            for (auto it = m_files.begin(); it != m_files.end(); ++it)
+                a.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
+            a.replace(QStringLiteral("{dir}"), m_dir.path());
+        }
+        return arguments;
+    }
+
+    static Result inProcess(const QStringList &arguments)
+    {
+        CommandLine commandLine;
+        const CommandLine::Parsed parsed = commandLine.parse(QStringList{QStringLiteral("kovra2")} + arguments);
+        if (parsed.command == CommandLine::Command::Error)
+            return {2, {}, parsed.error};
+        if (parsed.command != CommandLine::Command::Print)
+            return {-1, {}, QStringLiteral("not a print command")};
+        const CommandLinePrint::Outcome o = CommandLinePrint::run(parsed.print);
+        return o.status == CommandLinePrint::Done ? Result{o.status, o.message, o.warning}
+                                                  : Result{o.status, {}, o.message};
+    }
+
+    static Result throughProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+        Result r;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            r.err = QStringLiteral("did not finish");
+            return r;
+        }
+        r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        r.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        // Print filters run as user lp and must reach the files.
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadOther | QFileDevice::ExeOther
+                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+        m_cups = std::make_unique<CupsServer>();
+        QVERIFY(m_cups->start());
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
+
+        m_files[QStringLiteral("front")] = picture(QStringLiteral("front.jpg"), {900, 900}, "jpg");
+        m_files[QStringLiteral("inside")] = picture(QStringLiteral("inside.bmp"), {500, 520}, "bmp");
+        m_files[QStringLiteral("back")] = picture(QStringLiteral("back cover.jpg"), {700, 560}, "jpg");
+        m_files[QStringLiteral("dvd")] = picture(QStringLiteral("dvd.jpg"), {1200, 800}, "jpg");
+        m_files[QStringLiteral("mini")] = picture(QStringLiteral("mini.bmp"), {300, 320}, "bmp");
+        m_files[QStringLiteral("ds")] = picture(QStringLiteral("ds.jpg"), {1087, 457}, "jpg");
+        m_files[QStringLiteral("png")] = picture(QStringLiteral("scan.png"), {100, 100}, "png");
+        QFile text(m_dir.filePath(QStringLiteral("notes.jpg")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture at all\n");
+        text.close();
+        m_files[QStringLiteral("text")] = text.fileName();
+        // A JPEG cut off half-way, as an interrupted copy leaves it.
+        QFile whole(m_files[QStringLiteral("dvd")]);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QFile cut(m_dir.filePath(QStringLiteral("cut.jpg")));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(whole.read(whole.size() / 2));
+        cut.close();
+        m_files[QStringLiteral("cut")] = cut.fileName();
+    }
+
+    void cleanupTestCase() { m_cups.reset(); }
+
+    void arguments_and_exit_statuses_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message"); // the outcome's one line; a trailing "*" matches any end
+        QTest::addColumn<QString>("queue");   // the queue that must have printed, or empty: none
+
+        const QString sent = QStringLiteral("1 sheet of Letter paper sent to %1.");
+        QTest::newRow("the default printer") << QStringList{"--print", "--front", "{front}"} << 0 << sent.arg("KovraA")
+                                             << "KovraA";
+        QTest::newRow("a named printer, a file name with a blank")
+            << QStringList{"--print", "--printer", "KovraB", "--back", "{back}", "--front", "{front}"} << 0
+            << sent.arg("KovraB") << "KovraB";
+        QTest::newRow("a legal cover") << QStringList{"--print", "--dvd", "{dvd}"} << 0
+                                       << "1 sheet of Legal paper sent to KovraA." << "KovraA";
+        QTest::newRow("a4 asked for") << QStringList{"--print", "--paper", "A4", "--mini", "{mini}"} << 0
+                                      << "1 sheet of A4 paper sent to KovraA." << "KovraA";
+
+        const QString usage = QStringLiteral("cannot be printed together: --dvd, --mini, --psp, --ds and --slim each print alone.");
+        QTest::newRow("an insert with a cover that prints alone")
+            << QStringList{"--print", "--dvd", "{dvd}", "--front", "{front}"} << 2 << "--front and --dvd " + usage << "";
+        QTest::newRow("two covers that print alone")
+            << QStringList{"--print", "--ds", "{ds}", "--mini", "{mini}", "--back", "{back}"} << 2
+            << "--back, --mini and --ds " + usage << "";
+        QTest::newRow("no cover") << QStringList{"--print", "--printer", "KovraB"} << 2
+                                  << "--print needs a cover: --front, --inside, --back, --dvd, --mini, --psp, --ds or --slim."
+                                  << "";
+        QTest::newRow("a cover without --print") << QStringList{"--front", "{front}"} << 2
+                                                 << "'--front' is used with --print." << "";
+        QTest::newRow("a cover twice") << QStringList{"--print", "--front", "{front}", "--front", "{back}"} << 2
+                                       << "'--front' is given more than once." << "";
+        QTest::newRow("an unknown paper") << QStringList{"--print", "--paper", "legal", "--dvd", "{dvd}"} << 2
+                                          << "'--paper' takes auto, letter or a4, not 'legal'." << "";
+        QTest::newRow("a printer and a file") << QStringList{"--print", "--printer", "KovraB", "--pdf", "{dir}/x.pdf",
+                                                             "--front", "{front}"}
+                                              << 2 << "--printer and --pdf cannot be used together." << "";
+        QTest::newRow("an empty file name") << QStringList{"--print", "--pdf", "", "--front", "{front}"} << 2
+                                            << "'--pdf' needs a file name." << "";
+        QTest::newRow("an empty printer name") << QStringList{"--print", "--printer=", "--front", "{front}"} << 2
+                                               << "'--printer' needs a printer name." << "";
+        QTest::newRow("a cover without its file") << QStringList{"--print", "--slim="} << 2
+                                                  << "--slim needs a picture file." << "";
+
+        QTest::newRow("a missing file") << QStringList{"--print", "--front", "{front}", "--inside", "{dir}/gone.jpg"}
+                                        << 1 << "the Inside picture {dir}/gone.jpg does not exist." << "";
+        QTest::newRow("a PNG picture prints as the window prints it")
+            << QStringList{"--print", "--back", "{png}"} << 0
+            << "1 sheet of Letter paper sent to KovraA." << "KovraA";
+        QTest::newRow("not a picture") << QStringList{"--print", "--psp", "{text}"} << 1
+                                       << "the PSP picture {text} is refused: not a picture." << "";
+        QTest::newRow("a cut-off picture") << QStringList{"--print", "--dvd", "{cut}"} << 1
+                                           << "the DVD picture {cut} is refused: *" << "";
+        QTest::newRow("an unknown printer") << QStringList{"--print", "--printer", "Nowhere", "--front", "{front}"} << 1
+                                            << "there is no printer named Nowhere ('lpstat -e' lists them)." << "";
+        QTest::newRow("a file in a folder that is not there")
+            << QStringList{"--print", "--pdf", "{dir}/no such folder/covers.pdf", "--front", "{front}"} << 1
+            << "the covers could not be written to {dir}/no such folder/covers.pdf." << "";
+    }
+
+    // In the test's own process, as the parser and the job meet in the program.
+    void arguments_and_exit_statuses()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QFETCH(QString, queue);
+
+        m_cups->clearOutputs();
+        const Result r = inProcess(expand(arguments));
+        const QString line = r.status == 0 ? r.out : r.err;
+        const QString want = expand({message}).constFirst();
+        if (want.endsWith(QLatin1Char('*')))
+            QVERIFY2(line.startsWith(want.chopped(1)) && !line.contains(QLatin1Char('\n')), qPrintable(line));
+        else
+            QCOMPARE(line, want);
+        QCOMPARE(r.status, status);
+        QVERIFY(m_cups->waitForJobs());
+        for (const QString &q : {QStringLiteral("KovraA"), QStringLiteral("KovraB")})
+            QCOMPARE(QFileInfo::exists(m_cups->output(q)), q == queue);
+        if (!queue.isEmpty())
+            QCOMPARE(PdfProbe::read(m_cups->output(queue)).pages.size(), 1);
+        // Printing on another printer never makes it the default.
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no such folder"))));
+    }
+
+    void without_any_printer_it_says_how_to_go_on()
+    {
+        m_cups->stop(); // the print system is not running
+        const Result none = inProcess(expand({"--print", "--front", "{front}"}));
+        const QString pdf = m_dir.filePath(QStringLiteral("without a printer.pdf"));
+        const Result file = inProcess(expand({"--print", "--pdf", pdf, "--front", "{front}"}));
+        QVERIFY(m_cups->start());
+
+        QCOMPARE(none.status, 1);
+        QCOMPARE(none.err, QStringLiteral("no printer is set up: name one with --printer NAME, "
+                                          "or write the covers to a file with --pdf FILE."));
+        QCOMPARE(file.status, 0);
+        QCOMPARE(file.out, QStringLiteral("1 sheet of Letter paper written to %1.").arg(pdf));
+        QCOMPARE(PdfProbe::read(pdf).pages.size(), 1);
+    }
+
+    void a_printer_that_refuses_jobs_gets_none()
+    {
+        m_cups->clearOutputs();
+        CupsServer::run(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("being serviced"),
+                                                       QStringLiteral("KovraB")});
+        const Result refused = inProcess(expand({"--print", "--printer", "KovraB", "--front", "{front}"}));
+        CupsServer::run(QStringLiteral("cupsaccept"), {QStringLiteral("KovraB")});
+        QCOMPARE(refused.status, 1);
+        QCOMPARE(refused.err, QStringLiteral("KovraB is not accepting jobs: being serviced."));
+
+        // A stopped printer takes the job into its queue: it is sent, and the user is told it waits.
+        CupsServer::run(QStringLiteral("cupsdisable"), {QStringLiteral("KovraB")});
+        const Result held = inProcess(expand({"--print", "--printer", "KovraB", "--front", "{front}"}));
+        const bool queued = !CupsServer::run(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("KovraB")})
+                                 .trimmed().isEmpty();
+        CupsServer::run(QStringLiteral("cupsenable"), {QStringLiteral("KovraB")});
+        QCOMPARE(held.status, 0);
+        QVERIFY2(held.err.startsWith(QStringLiteral("KovraB is stopped")), qPrintable(held.err));
+        QVERIFY(queued);
+        QVERIFY(m_cups->waitForJobs());
+        QCOMPARE(PdfProbe::read(m_cups->output(QStringLiteral("KovraB"))).pages.size(), 1);
+    }
+
+    // What the window asks the user about is refused here, with the reason.
+    void a_printer_with_only_a4_paper_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message"); // a trailing "*" matches any end
+
+        QTest::newRow("auto takes the paper it has") << QStringList{"--front", "{front}"} << 0
+                                                     << "1 sheet of A4 paper sent to KovraC.";
+        QTest::newRow("letter asked for")
+            << QStringList{"--paper", "letter", "--front", "{front}"} << 1
+            << "KovraC does not offer Letter paper, so the covers would not print at their true size; try --paper auto.";
+        QTest::newRow("a cover wider than it prints")
+            << QStringList{"--paper", "a4", "--ds", "{ds}"} << 1
+            << "the DS cover is larger than what KovraC prints on A4 paper: * at its right edge would be cut off.";
+    }
+
+    void a_printer_with_only_a4_paper()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+
+        // The generic driver without Letter, Legal and borderless sheets, A4 its default.
+        const QString queue = QStringLiteral("KovraC");
+        QFile generic(QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"));
+        QVERIFY(generic.open(QIODevice::ReadOnly));
+        QByteArray ppd;
+        for (QByteArray line : generic.readAll().split('\n')) {
+            if (line.contains("Letter") && line.startsWith("*Default"))
+                line.replace("Letter", "A4");
+            else if (line.contains("Letter") || line.contains("Legal") || line.contains("Fullbleed"))
+                continue;
+            ppd += line + '\n';
+        }
+        QFile a4(m_dir.filePath(QStringLiteral("a4.ppd")));
+        QVERIFY(a4.open(QIODevice::WriteOnly));
+        a4.write(ppd);
+        a4.close();
+        int exitCode = -1;
+        CupsServer::run(QStringLiteral("lpadmin"), {"-p", queue, "-E", "-v", "file://" + m_cups->output(queue), "-P",
+                                                    a4.fileName()},
+                        &exitCode);
+        QCOMPARE(exitCode, 0);
+        QFile::remove(m_cups->output(queue));
+
+        const Result r = inProcess(expand(QStringList{"--print", "--printer", queue} + arguments));
+        const QString line = r.status == 0 ? r.out : r.err;
+        const QStringList parts = message.split(QLatin1Char('*'));
+        QVERIFY2(line.startsWith(parts.first()) && line.endsWith(parts.last()), qPrintable(line));
+        QCOMPARE(r.status, status);
+        QVERIFY(m_cups->waitForJobs());
+        QCOMPARE(QFileInfo::exists(m_cups->output(queue)), status == 0);
+        if (status == 0) {
+            const PdfProbe pdf = PdfProbe::read(m_cups->output(queue));
+            QCOMPARE(pdf.pages.size(), 1);
+            QCOMPARE(pdf.pages[0].mediaBox.size().toSize(), QSize(595, 842));
+        }
+    }
+
+    // A picture that fails half-way through the document (its bytes gone bad
+    // after loading) leaves no file, an older file of that name as it was,
+    // and no job on a printer.
+    void a_file_is_written_whole_or_not_at_all()
+    {
+        const QString pdf = m_dir.filePath(QStringLiteral("older.pdf"));
+        QFile older(pdf);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("an older file");
+        older.close();
+
+        CoverPrintJob::Selection selection;
+        selection.ticked = {CoverKind::Front, CoverKind::Inside, CoverKind::Back};
+        selection.pictures.insert(CoverKind::Front, LoadPicture(m_files.value(QStringLiteral("front"))));
+        QImage screen(8, 8, QImage::Format_RGB32);
+        screen.fill(Qt::red);
+        selection.pictures.insert(CoverKind::Inside,
+                                  Picture::fromEncoded(QByteArray(2000, 'x'), "jpeg", QSize(500, 500), screen));
+        selection.pictures.insert(CoverKind::Back, LoadPicture(m_files.value(QStringLiteral("back"))));
+        const SheetPlan plan = SheetPlanner::plan(selection.ticked, PaperPolicy::Automatic,
+                                                  PrinterCapabilities{});
+        QCOMPARE(plan.sheets.size(), 2);
+        {
+            SystemPrinter printer;
+            printer.setOutputFile(pdf);
+            QVERIFY(!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop));
+        }
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("an older file"));
+        older.close();
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("older.pdf*")}, QDir::Files),
+                 QStringList{QStringLiteral("older.pdf")});
+
+        // Nor does a printer get the sheet drawn before the failure.
+        m_cups->clearOutputs();
+        const auto jobsOnB = [] {
+            return CupsServer::run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"),
+                                                              QStringLiteral("-o"), QStringLiteral("KovraB")});
+        };
+        const QString before = jobsOnB();
+        {
+            SystemPrinter printer;
+            printer.setDestination(QStringLiteral("KovraB"));
+            QVERIFY(!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop));
+        }
+        QVERIFY(m_cups->waitForJobs());
+        QCOMPARE(jobsOnB(), before);
+        QVERIFY(!QFileInfo::exists(m_cups->output(QStringLiteral("KovraB"))));
+
+        // The window's job goes on past the failed cover and ends the document.
+        {
+            SystemPrinter printer;
+            printer.setOutputFile(pdf);
+            QVERIFY(!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::GoOn));
+        }
+        const PdfProbe written = PdfProbe::read(pdf);
+        QCOMPARE(written.pages.size(), 2);
+        QCOMPARE(written.pages[0].images.size(), 1);
+        QCOMPARE(written.pages[1].images.size(), 1);
+    }
+
+    void a_pdf_is_measured_data()
+    {
+        QTest::addColumn<QStringList>("covers");
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QSizeF>("sheet");       // points, as the page lies
+        QTest::addColumn<QMarginsF>("border"); // the typical printer's, turned with the page, points
+        QTest::addColumn<Layout>("layout");
+
+        const QMarginsF portrait(18, 36, 18, 36);
+        const QMarginsF landscape(36, 18, 36, 18);
+        QTest::newRow("three inserts on two pages")
+            << QStringList{"--back", "{back}", "--inside", "{inside}", "--front", "{front}"} << "auto"
+            << QSizeF(612, 792) << portrait
+            << Layout{{{0, 0, 6840, 6840, {900, 900}}, {0, 7563, 6840, 6840, {500, 520}}},
+                      {{0, 0, 8496, 6696, {700, 560}}}};
+        // DS is 10.87 x 4.57 in exactly: fractional twips, no rounding.
+        QTest::newRow("ds on legal, landscape") << QStringList{"--ds", "{ds}"} << "letter" << QSizeF(1008, 612)
+                                                << landscape << Layout{{{0, 0, 15652.8, 6580.8, {1087, 457}}}};
+        QTest::newRow("dvd on a4, landscape") << QStringList{"--dvd", "{dvd}"} << "a4" << QSizeF(841.89, 595.28)
+                                              << landscape << Layout{{{0, 0, 15390, 10260, {1200, 800}}}};
+    }
+
+    // Written into a file, measured like the window's jobs.
+    void a_pdf_is_measured()
+    {
+        QFETCH(QStringList, covers);
+        QFETCH(QString, paper);
+        QFETCH(QSizeF, sheet);
+        QFETCH(QMarginsF, border);
+        QFETCH(Layout, layout);
+
+        const QString pdf = m_dir.filePath(QStringLiteral("measured.pdf"));
+        QFile::remove(pdf);
+        const Result r = inProcess(expand(QStringList{"--print", "--pdf", pdf, "--paper", paper} + covers));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.status, 0);
+        const PdfProbe probe = PdfProbe::read(pdf);
+        QVERIFY2(!probe.pages.isEmpty(), qPrintable(probe.error));
+        const QRectF page = probe.pages[0].mediaBox;
+        const Area area{page.left() + border.left(), page.top() + border.bottom(), page.right() - border.right(),
+                        page.bottom() - border.top()};
+        verifyLayout(probe, layout, sheet, area, false);
+    }
+
+    // The program as a script starts it: no display, no window, to a queue of
+    // the private server. It prints, measured on paper, and leaves the
+    // default printer and the settings alone.
+    void the_program_prints_from_a_console()
+    {
+        // A copy in a folder of its own that may be written: where kovra2.ini would go first.
+        const QString folder = m_dir.filePath(QStringLiteral("portable"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString program = folder + QStringLiteral("/kovra2");
+        QFile::remove(program);
+        QVERIFY(QFile::copy(qEnvironmentVariable("KOVRA_APP_DIR") + QStringLiteral("/kovra2"), program));
+        const QString home = m_cups->home();
+        QProcessEnvironment env = console(home);
+        QByteArray lpoptions;
+        if (QFile f(m_cups->lpoptions()); f.open(QIODevice::ReadOnly))
+            lpoptions = f.readAll();
+
+        m_cups->clearOutputs();
+        const QString dvd = m_files.value(QStringLiteral("dvd"));
+        const Result r = throughProgram(program, {"--print", "--printer", "KovraB", "--dvd", dvd}, env);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QStringLiteral("1 sheet of Legal paper sent to KovraB.\n"));
+        QCOMPARE(r.status, 0);
+        QVERIFY(m_cups->waitForJobs());
+        // CUPS writes the landscape page on a portrait Legal sheet, turned.
+        const Area legal = imageableArea(m_cups->ppd(QStringLiteral("KovraB")), QStringLiteral("Legal"));
+        verifyLayout(PdfProbe::read(m_cups->output(QStringLiteral("KovraB"))),
+                     Layout{{{0, 0, 15390, 10260, {1200, 800}}}}, QSizeF(612, 1008), legal, true);
+
+        // A failure is one line on standard error, nothing on standard output.
+        const Result missing = throughProgram(program, {"--print", "--mini", m_dir.filePath(QStringLiteral("gone.bmp"))}, env);
+        QCOMPARE(missing.status, 1);
+        QCOMPARE(missing.out, QString());
+        QCOMPARE(missing.err, QStringLiteral("kovra2: the Mini CD picture %1 does not exist.\n")
+                                  .arg(m_dir.filePath(QStringLiteral("gone.bmp"))));
+        const Result together = throughProgram(program, {"--print", "--psp", dvd, "--back", dvd}, env);
+        QCOMPARE(together.status, 2);
+        QCOMPARE(together.err.section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("kovra2: --back and --psp cannot be printed together: "
+                                "--dvd, --mini, --psp, --ds and --slim each print alone."));
+
+        QFile after(m_cups->lpoptions());
+        QCOMPARE(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), lpoptions);
+        QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/kovra2.ini")));
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/.config/kovra2")));
+    }
+};
+
+QTEST_MAIN(CommandLinePrintTest)
+#include "CommandLinePrintTest.moc"
