@@ -2,6 +2,7 @@
 
 #include "PdfDevice.h"
 #include "PictureAtSize.h"
+#include "PictureCodec.h"
 #include "Twips.h"
 
 #include <QPainter>
@@ -127,7 +128,10 @@ PreparedCover prepareCover(const SheetGeometry &sheet, const SheetCover &cover, 
     if (embedJpeg && jpeg) {
         const QByteArray bytes = picture.encoded();
         QSize own;
-        if (PdfDevice::canEmbedJpeg(bytes, &own) && own.width() <= target.width() * EmbedAsItIsSlack
+        // A turned picture takes the pixel route, where the picture module
+        // turns it: a reader of the document would not.
+        if (PictureCodec::orientationOf(bytes, "jpeg") == 1 && PdfDevice::canEmbedJpeg(bytes, &own)
+            && own.width() <= target.width() * EmbedAsItIsSlack
             && own.height() <= target.height() * EmbedAsItIsSlack) {
             prepared.jpeg = bytes;
             prepared.jpegPixels = own;
