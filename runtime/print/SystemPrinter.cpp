@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 struct SystemPrinter::Document
 {
@@ -33,6 +34,7 @@ struct SystemPrinter::Document
     int firstPaper = 0;
     SheetGeometry sheet;                  // the current page; the painter starts at its paper corner
     QList<SheetCover> covers;             // the current page's, drawn when it is complete
+    bool pageLostCover = false;           // one of them passed the header check but did not decode
 
     // Ends the document without handing anything over: the half-drawn
     // document is never submitted, and its spool file goes with the folder.
@@ -258,7 +260,9 @@ bool SystemPrinter::drawPage()
     const QList<SheetCover> covers = std::exchange(m_doc->covers, {});
     if (covers.isEmpty())
         return true;
-    return SheetPainter::paintSheet(m_doc->painter, m_doc->sheet, covers, m_options);
+    const bool all = SheetPainter::paintSheet(m_doc->painter, m_doc->sheet, covers, m_options);
+    m_doc->pageLostCover = m_doc->pageLostCover || !all;
+    return all;
 }
 
 bool SystemPrinter::paintMarks(const QList<QLineF> &marks)
@@ -285,8 +289,12 @@ bool SystemPrinter::newPage()
 {
     if (!m_doc)
         return false;
+    // A cover of the finished page that could not be drawn fails the page
+    // break, as it would have failed its own step if drawn at once; the next
+    // page still starts, for a job that goes on past a failure.
     drawPage();
-    return applyLayout(false);
+    const bool drawn = !std::exchange(m_doc->pageLostCover, false);
+    return applyLayout(false) && drawn;
 }
 
 bool SystemPrinter::endDoc()
@@ -295,7 +303,11 @@ bool SystemPrinter::endDoc()
     m_lastError.clear();
     if (!m_doc)
         return false;
+    // The last page's covers are drawn only now: one that does not decode
+    // fails this step (what was drawn still goes out, as after any failed
+    // cover in a job that goes on).
     drawPage();
+    const bool lastPageDrawn = !m_doc->pageLostCover;
     std::unique_ptr<Document> doc = std::move(m_doc);
     bool ok = doc->painter.end();
     ok = doc->device->finish() && ok;
@@ -306,7 +318,7 @@ bool SystemPrinter::endDoc()
             if (m_fileFailed)
                 m_fileFailed(doc->file->fileName());
         }
-        return ok;
+        return ok && lastPageDrawn;
     }
     if (!ok || !doc->temporary->flush()) {
         m_lastError = QStringLiteral("The document could not be written.");
@@ -328,6 +340,10 @@ bool SystemPrinter::endDoc()
     if (!CupsJob::submitPdf(doc->destination, doc->temporary->fileName(), QStringLiteral("Kovra 2 covers"), options,
                             &error)) {
         m_lastError = error;
+        return false;
+    }
+    if (!lastPageDrawn) {
+        m_lastError = QStringLiteral("A cover's picture could not be decoded.");
         return false;
     }
     return true;

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
@@ -333,6 +335,44 @@ private slots:
         QVERIFY(!printer.lastError().isEmpty());
         QVERIFY(m_cups->start());
         giveUnevenMargins(QStringLiteral("KovraA"));
+    }
+
+    // A picture whose header reads but whose data is cut off is found out only
+    // when its page is drawn: the page break or the end of the document
+    // fails for it, instead of a sheet short of a cover passing as printed.
+    void a_picture_damaged_past_its_header_fails_the_step_that_draws_its_page_data()
+    {
+        QTest::addColumn<bool>("damagedFirst");
+        QTest::newRow("on the first of two pages") << true;
+        QTest::newRow("on the last page") << false;
+    }
+    void a_picture_damaged_past_its_header_fails_the_step_that_draws_its_page()
+    {
+        QFETCH(bool, damagedFirst);
+        QFile source(m_files[CoverKind::Front]);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        const Picture good = LoadPicture(m_files[CoverKind::Front]);
+        const Picture damaged = Picture::fromEncoded(bytes.left(bytes.size() / 2), "jpeg", good.size(), QImage(8, 8, QImage::Format_RGB32));
+        QVERIFY(damaged.isDecodable());
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("covers.pdf"));
+        SystemPrinter printer;
+        printer.setOutputFile(target);
+        QVERIFY(printer.paintPicture(damagedFirst ? damaged : good, 0, 0, 6840, 6840));
+        QCOMPARE(printer.newPage(), !damagedFirst);
+        QVERIFY(printer.paintPicture(damagedFirst ? good : damaged, 0, 0, 6840, 6840));
+        QCOMPARE(printer.endDoc(), damagedFirst);
+        // What could be drawn still went out, on its own page (an empty last
+        // page is left out of the document).
+        const PdfProbe pdf = PdfProbe::read(target);
+        QCOMPARE(pdf.pages.size(), damagedFirst ? 2 : 1);
+        const int goodPage = damagedFirst ? 1 : 0;
+        int images = 0;
+        for (const PdfProbe::Page &page : pdf.pages)
+            images += int(page.images.size());
+        QCOMPARE(images, 1);
+        QCOMPARE(pdf.pages[goodPage].images.size(), 1);
     }
 
     void the_profile_and_spooler_describe_the_cups_destinations()
