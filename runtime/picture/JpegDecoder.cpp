@@ -94,6 +94,70 @@ void cmykToRgb(unsigned char *line, int width)
     }
 }
 
+// Rows decoded at a time on the print path: a strip is narrowed and folded
+// into the result before the next is read, so neither the picture at the
+// decoder's scale nor the narrowed one ever exists whole.
+constexpr int StripRows = 128;
+
+// Brings rows of the target width down to the target height as they come:
+// each result row is the average of the rows it covers, partial rows
+// weighted by how much of them it covers (a box filter). Whole rows at a
+// time, so the compiler vectorises it.
+class RowFolder
+{
+public:
+    RowFolder(QImage &result, int sourceRows)
+        : m_result(result)
+        , m_scale(double(sourceRows) / result.height())
+        , m_end(m_scale)
+        , m_sum(size_t(result.width()) * 4, 0.f)
+    {
+    }
+
+    void add(const uchar *row)
+    {
+        const size_t n = m_sum.size();
+        double start = m_row, end = m_row + 1.0;
+        ++m_row;
+        while (start < end && m_out < m_result.height()) {
+            const double stop = std::min(end, m_end);
+            const float weight = float((stop - start) / m_scale);
+            float *sum = m_sum.data();
+            for (size_t i = 0; i < n; ++i)
+                sum[i] += weight * float(row[i]);
+            start = stop;
+            if (stop >= m_end - 1e-9)
+                flushRow();
+        }
+    }
+
+    void finish()
+    {
+        if (m_out < m_result.height()) // rounding left the last row open
+            flushRow();
+    }
+
+private:
+    void flushRow()
+    {
+        uchar *out = m_result.scanLine(m_out);
+        float *sum = m_sum.data();
+        for (size_t i = 0; i < m_sum.size(); ++i) {
+            out[i] = uchar(std::clamp(sum[i] + 0.5f, 0.f, 255.f));
+            sum[i] = 0.f;
+        }
+        ++m_out;
+        m_end = (m_out + 1) * m_scale;
+    }
+
+    QImage &m_result;
+    const double m_scale;
+    double m_end;
+    std::vector<float> m_sum;
+    int m_row = 0;
+    int m_out = 0;
+};
+
 // Everything a decode holds, kept off the frame that setjmp returns to.
 struct Job
 {
@@ -107,6 +171,9 @@ struct Job
     std::vector<float> accumulated;
     std::vector<float> columnWeights;
     std::vector<Span> columns;
+    QImage strip;
+    std::vector<JSAMPROW> stripRows;
+    std::unique_ptr<RowFolder> folder;
 
     ~Job()
     {
@@ -123,6 +190,19 @@ void chooseScale(jpeg_decompress_struct &info, const QSize &want)
         info.scale_num = num;
         jpeg_calc_output_dimensions(&info);
         if (int(info.output_width) >= want.width() && int(info.output_height) >= want.height())
+            return;
+    }
+}
+
+// The largest power-of-two reduction (1/2, 1/4, 1/8) whose result still
+// covers `want`: the decoder's fast paths, where its other M/8 scales are not.
+void choosePowerOfTwoScale(jpeg_decompress_struct &info, const QSize &want)
+{
+    info.scale_num = 1;
+    for (unsigned denom = 8; denom >= 1; denom /= 2) {
+        info.scale_denom = denom;
+        jpeg_calc_output_dimensions(&info);
+        if (denom == 1 || (int(info.output_width) >= want.width() && int(info.output_height) >= want.height()))
             return;
     }
 }
@@ -161,6 +241,62 @@ void finish(Job &job)
         jpeg_finish_decompress(&job.info); // reads to the end marker: a cut-off file warns here
 }
 
+// The print path for RGB and grey pictures, at `want` exactly: decoded at the
+// decoder's scale strip by strip, each strip narrowed to the target width by
+// Qt's smooth scaling (rows are independent then, so strips join without a
+// seam) and folded down to the target height.
+bool runStrips(Job &job, int sourceWidth, int sourceHeight, const QSize &want)
+{
+    jpeg_decompress_struct &info = job.info;
+    QImage &image = job.result.image;
+    image = QImage(want, QImage::Format_RGB32);
+    const bool narrow = sourceWidth != want.width();
+    const bool fold = sourceHeight != want.height();
+    if (narrow || fold)
+        job.strip = QImage(sourceWidth, StripRows, QImage::Format_RGB32);
+    if (image.isNull() || ((narrow || fold) && job.strip.isNull())) {
+        job.result.detail = QStringLiteral("out of memory");
+        job.result.refusal = Refusal::TooManyPixels;
+        return false;
+    }
+    if (fold)
+        job.folder = std::make_unique<RowFolder>(image, sourceHeight);
+    job.stripRows.resize(StripRows);
+    while (int(info.output_scanline) < sourceHeight) {
+        const int first = int(info.output_scanline);
+        const int count = std::min(StripRows, sourceHeight - first);
+        for (int i = 0; i < count; ++i)
+            job.stripRows[size_t(i)] = job.strip.isNull() ? image.scanLine(first + i) : job.strip.scanLine(i);
+        int read = 0;
+        while (read < count) {
+            const int got = int(jpeg_read_scanlines(&info, job.stripRows.data() + read, JDIMENSION(count - read)));
+            if (got <= 0)
+                break;
+            read += got;
+        }
+        if (read < count) {
+            job.errors.damaged = true;
+            qstrncpy(job.errors.message, "fewer lines than the header says", sizeof job.errors.message);
+            break;
+        }
+        if (job.strip.isNull())
+            continue; // decoded straight into the result
+        QImage piece = count == StripRows ? job.strip : job.strip.copy(0, 0, sourceWidth, count);
+        if (narrow)
+            piece = piece.scaled(want.width(), count, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (int i = 0; i < count; ++i) {
+            if (job.folder)
+                job.folder->add(piece.constScanLine(i));
+            else
+                std::copy_n(piece.constScanLine(i), piece.bytesPerLine(), image.scanLine(first + i));
+        }
+    }
+    if (job.folder)
+        job.folder->finish();
+    finish(job);
+    return true;
+}
+
 // Decodes into job.result.image; false when refused. `exact` scales to exactly
 // `want` after the decoder's own scale; otherwise the decoder's scale is the result.
 bool run(Job &job, const QByteArray &bytes, const QSize &want, bool exact)
@@ -169,7 +305,13 @@ bool run(Job &job, const QByteArray &bytes, const QSize &want, bool exact)
         return false;
     jpeg_decompress_struct &info = job.info;
     const bool cmyk = info.out_color_space == JCS_CMYK;
-    chooseScale(info, want);
+    if (exact && !cmyk) {
+        // Straight into 32-bit pixels, as Qt's smooth scaling and painters take them.
+        info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+        choosePowerOfTwoScale(info, want);
+    } else {
+        chooseScale(info, want);
+    }
     jpeg_start_decompress(&info);
     const int sourceWidth = int(info.output_width);
     const int sourceHeight = int(info.output_height);
@@ -182,7 +324,7 @@ bool run(Job &job, const QByteArray &bytes, const QSize &want, bool exact)
     QImage &image = job.result.image;
     job.line.resize(size_t(sourceWidth) * 4);
 
-    if (!exact || (sourceWidth == width && sourceHeight == height)) {
+    if (!exact || (cmyk && sourceWidth == width && sourceHeight == height)) {
         image = QImage(width, height, QImage::Format_RGB888);
         if (image.isNull()) {
             job.result.detail = QStringLiteral("out of memory");
@@ -201,6 +343,9 @@ bool run(Job &job, const QByteArray &bytes, const QSize &want, bool exact)
         finish(job);
         return true;
     }
+
+    if (!cmyk)
+        return runStrips(job, sourceWidth, sourceHeight, want);
 
     job.columns = spans(sourceWidth, width, job.columnWeights);
     job.row.resize(size_t(width) * 3);

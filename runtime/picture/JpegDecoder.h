@@ -18,9 +18,11 @@ struct Result
 // refuses the picture as damaged.
 Result decodeCovering(const QByteArray &bytes, const QSize &cover);
 
-// Exactly `size` (stored orientation), no larger than the picture: the
-// decoder's own scale first, then each target pixel the average of the
-// source pixels it covers, a line at a time, so only the result is held.
+// Exactly `size` (stored orientation), no larger than the picture, as 32-bit
+// pixels: the decoder's largest power-of-two reduction that still covers it,
+// then, a strip of rows at a time, Qt's smooth scaling across and the rows
+// averaged down, so only the result and one strip are held. CMYK pictures
+// take the per-pixel average instead.
 Result decodeExactly(const QByteArray &bytes, const QSize &size);
 
 } // namespace JpegDecoder

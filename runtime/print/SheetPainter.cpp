@@ -1,16 +1,66 @@
 #include "SheetPainter.h"
 
+#include "PdfDevice.h"
 #include "PictureAtSize.h"
+#include "PictureCodec.h"
 #include "Twips.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QFuture>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr double PointsPerInch = 72.0;
+
+// Pictures being prepared at once may hold this much between them: a
+// 24-megapixel result goes alone, smaller ones side by side.
+constexpr qint64 WorkingBudgetMb = 136;
+
+bool coverIsDrawable(const SheetCover &cover)
+{
+    return !cover.picture.isNull() && cover.drawn.width() > 0 && cover.drawn.height() > 0
+        && std::isfinite(cover.drawn.x()) && std::isfinite(cover.drawn.y());
+}
+
+// The pixel size the cover is embedded at: its own resolution or the
+// device's, whichever is lower.
+QSize embeddedSize(const SheetGeometry &sheet, const SheetCover &cover, const SheetPaintOptions &options)
+{
+    const QRectF target = SheetPainter::deviceRect(sheet, cover.drawn, options);
+    const QSize source = cover.picture.size();
+    return QSize(std::clamp(static_cast<int>(std::ceil(target.width() - 1e-6)), 1, source.width()),
+                 std::clamp(static_cast<int>(std::ceil(target.height() - 1e-6)), 1, source.height()));
+}
+
+// Megabytes a preparation holds at its peak: the result, a strip of the
+// decode, and for a JPEG the result encoded.
+qint64 workingMb(const SheetGeometry &sheet, const SheetCover &cover, const SheetPaintOptions &options)
+{
+    const QSize source = cover.picture.size();
+    const QSize embedded = embeddedSize(sheet, cover, options);
+    const qint64 bytes = 5 * qint64(embedded.width()) * embedded.height() + 4 * 128 * qint64(source.width());
+    return std::clamp<qint64>(bytes >> 20, 1, WorkingBudgetMb);
+}
+
+// Its own threads, so that Qt's smooth scaling inside a preparation can
+// still spread over the global pool.
+QThreadPool &preparers()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+QSemaphore &workingMemory()
+{
+    static QSemaphore budget{int(WorkingBudgetMb)};
+    return budget;
+}
 }
 
 SheetGeometry SheetGeometry::forPage(const QPageSize &paper, int orientation, const QMarginsF &margins, double dpi)
@@ -61,36 +111,100 @@ bool paintMarks(QPainter &painter, const SheetGeometry &sheet, const SheetPaintO
     return true;
 }
 
-bool paintCover(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover, const SheetPaintOptions &options)
+bool embedsJpeg(const QPainter &painter)
 {
+    return painter.isActive() && dynamic_cast<PdfDevice *>(painter.device()) != nullptr;
+}
+
+PreparedCover prepareCover(const SheetGeometry &sheet, const SheetCover &cover, bool embedJpeg,
+                           const SheetPaintOptions &options)
+{
+    PreparedCover prepared;
+    if (!coverIsDrawable(cover))
+        return prepared;
     const Picture &picture = cover.picture;
-    if (picture.isNull() || !(cover.drawn.width() > 0) || !(cover.drawn.height() > 0)
-        || !std::isfinite(cover.drawn.x()) || !std::isfinite(cover.drawn.y()))
+    const bool jpeg = picture.format() == "jpeg";
+    const QRectF target = deviceRect(sheet, cover.drawn, options);
+    if (embedJpeg && jpeg) {
+        const QByteArray bytes = picture.encoded();
+        QSize own;
+        // A turned picture takes the pixel route, where the picture module
+        // turns it: a reader of the document would not.
+        if (PictureCodec::orientationOf(bytes, "jpeg") == 1 && PdfDevice::canEmbedJpeg(bytes, &own)
+            && own.width() <= target.width() * EmbedAsItIsSlack
+            && own.height() <= target.height() * EmbedAsItIsSlack) {
+            prepared.jpeg = bytes;
+            prepared.jpegPixels = own;
+            return prepared;
+        }
+    }
+    prepared.image = pictureAtSize(picture, embeddedSize(sheet, cover, options));
+    prepared.lossless = !jpeg;
+    if (embedJpeg && jpeg && !prepared.image.isNull()) {
+        // Encoded here, in parallel with the others, not while the page is drawn.
+        prepared.jpeg = PdfDevice::encodeJpeg(prepared.image);
+        if (!prepared.jpeg.isEmpty()) {
+            prepared.jpegPixels = prepared.image.size();
+            prepared.image = QImage();
+        }
+    }
+    return prepared;
+}
+
+QList<PreparedCover> prepareCovers(const SheetGeometry &sheet, const QList<SheetCover> &covers, bool embedJpeg,
+                                   const SheetPaintOptions &options)
+{
+    if (covers.size() == 1)
+        return {prepareCover(sheet, covers.first(), embedJpeg, options)};
+    QList<QFuture<PreparedCover>> running;
+    for (const SheetCover &cover : covers) {
+        running.append(QtConcurrent::run(&preparers(), [sheet, cover, embedJpeg, options] {
+            const int mb = int(workingMb(sheet, cover, options));
+            workingMemory().acquire(mb);
+            const QSemaphoreReleaser held(workingMemory(), mb);
+            return prepareCover(sheet, cover, embedJpeg, options);
+        }));
+    }
+    QList<PreparedCover> prepared;
+    for (QFuture<PreparedCover> &f : running)
+        prepared.append(f.result());
+    return prepared;
+}
+
+bool drawPrepared(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover,
+                  const PreparedCover &prepared, const SheetPaintOptions &options)
+{
+    if (!prepared.ok() || !coverIsDrawable(cover))
         return false;
     const QRectF target = deviceRect(sheet, cover.drawn, options);
-    // Embedded at its own resolution or the device's, whichever is lower.
-    const QSize source = picture.size();
-    const QSize embedded(std::clamp(static_cast<int>(std::ceil(target.width() - 1e-6)), 1, source.width()),
-                         std::clamp(static_cast<int>(std::ceil(target.height() - 1e-6)), 1, source.height()));
-    const QImage image = pictureAtSize(picture, embedded);
-    if (image.isNull())
-        return false;
     painter.save();
     if (cover.clip != cover.drawn)
         painter.setClipRect(deviceRect(sheet, cover.clip, options), Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setRenderHint(QPainter::LosslessImageRendering, picture.format() != "jpeg");
-    painter.drawImage(target, image);
+    painter.setRenderHint(QPainter::LosslessImageRendering, prepared.lossless);
+    bool drawn = false;
+    if (!prepared.jpeg.isEmpty())
+        drawn = PdfDevice::drawJpeg(painter, target, prepared.jpeg, prepared.jpegPixels);
+    if (!drawn && !prepared.image.isNull()) {
+        painter.drawImage(target, prepared.image);
+        drawn = true;
+    }
     painter.restore();
-    return true;
+    return drawn;
+}
+
+bool paintCover(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover, const SheetPaintOptions &options)
+{
+    return drawPrepared(painter, sheet, cover, prepareCover(sheet, cover, embedsJpeg(painter), options), options);
 }
 
 bool paintSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
                 const SheetPaintOptions &options)
 {
     bool all = true;
-    for (const SheetCover &cover : covers)
-        all = paintCover(painter, sheet, cover, options) && all;
+    const QList<PreparedCover> prepared = prepareCovers(sheet, covers, embedsJpeg(painter), options);
+    for (int i = 0; i < covers.size(); ++i)
+        all = drawPrepared(painter, sheet, covers[i], prepared[i], options) && all;
     paintMarks(painter, sheet, options);
     if (options.shadeUnprintable) {
         // Drawn over the covers, so what will not print shows as shaded.

@@ -3,6 +3,8 @@
 #include "Picture.h"
 #include "PrinterAdjustment.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QLineF>
 #include <QList>
 #include <QMarginsF>
@@ -49,7 +51,40 @@ struct SheetPaintOptions
     static constexpr double MarkWidthPoints = 0.25;
 };
 
+// A cover's picture made ready for one device: pixels at the device's size
+// of it, or, on a PDF device, a JPEG's bytes to embed as they are.
+struct PreparedCover
+{
+    QImage image;
+    QByteArray jpeg;  // embedded unchanged when set
+    QSize jpegPixels; // its own size
+    bool lossless = false;
+    bool ok() const { return !image.isNull() || !jpeg.isEmpty(); }
+};
+
 namespace SheetPainter {
+
+// A JPEG is embedded as it is when the device would take it at its own size
+// or no more than this much larger: resampling that little gains nothing on
+// paper and costs a second lossy generation.
+constexpr double EmbedAsItIsSlack = 1.06;
+
+// The picture's pixels (or bytes) for its place on the sheet. Safe to call
+// from several threads at once. `embedJpeg`: the device can take JPEG bytes.
+PreparedCover prepareCover(const SheetGeometry &sheet, const SheetCover &cover, bool embedJpeg,
+                           const SheetPaintOptions &options = {});
+
+// Prepares the covers in parallel, at most a working-memory budget at a
+// time, keeping their order.
+QList<PreparedCover> prepareCovers(const SheetGeometry &sheet, const QList<SheetCover> &covers, bool embedJpeg,
+                                   const SheetPaintOptions &options = {});
+
+// Draws a cover prepared for this painter's device.
+bool drawPrepared(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover,
+                  const PreparedCover &prepared, const SheetPaintOptions &options = {});
+
+// Whether the painter's device can take a JPEG's bytes as they are.
+bool embedsJpeg(const QPainter &painter);
 
 // Where a rectangle given in twips from the printable area's top-left lands
 // on the device: the one place a cover's final position is computed.
@@ -66,8 +101,8 @@ bool paintMarks(QPainter &painter, const SheetGeometry &sheet, const SheetPaintO
 bool paintCover(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover,
                 const SheetPaintOptions &options = {});
 
-// Draws a whole sheet: its covers in order, then its marks, then the shading.
-// True when every cover was drawn.
+// Draws a whole sheet: its covers prepared in parallel, drawn in order, then
+// what the options ask for. True when every cover was drawn.
 bool paintSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
                 const SheetPaintOptions &options = {});
 

@@ -2,61 +2,48 @@
 
 #include "AlignmentPage.h"
 #include "CupsDestinations.h"
+#include "CupsJob.h"
 #include "CupsPrinterInfo.h"
 #include "PaperSizes.h"
+#include "PdfDevice.h"
 #include "Picture.h"
 #include "PictureAtSize.h"
 #include "SheetPainter.h"
 
+#include <QDir>
 #include <QPageLayout>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QPrintEngine>
 #include <QPrinter>
+#include <QPainter>
 #include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// Qt's CUPS engine takes extra job options as a flat list of names and values.
-const auto CupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-
-constexpr double PointsPerInch = 72.0;
-
-QPageLayout::Orientation orientationFor(int orientation)
-{
-    return orientation == Printer::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-}
-
-} // namespace
+#include <utility>
 
 struct SystemPrinter::Document
 {
-    std::unique_ptr<QPrinter> printer;   // a CUPS destination
-    std::unique_ptr<QSaveFile> file;     // or a PDF file
-    std::unique_ptr<QPdfWriter> writer;
+    QString destination;                  // a CUPS destination
+    std::unique_ptr<QTemporaryDir> spool; // the document on its way to it, in a folder of the user's own
+    std::unique_ptr<QTemporaryFile> temporary;
+    std::unique_ptr<QSaveFile> file;      // or a PDF file
+    std::unique_ptr<PdfDevice> device;
     QPainter painter;
-    double dpi = 0;
-    SheetGeometry sheet; // the current page; the painter starts at its paper corner
+    PrinterCapabilities printer;          // the destination's papers, read once
+    int firstPaper = 0;
+    SheetGeometry sheet;                  // the current page; the painter starts at its paper corner
+    QList<SheetCover> covers;             // the current page's, drawn when it is complete
+    bool pageLostCover = false;           // one of them passed the header check but did not decode
 
-    QPagedPaintDevice *device() const
-    {
-        return printer ? static_cast<QPagedPaintDevice *>(printer.get()) : writer.get();
-    }
-
-    // Ends the document without handing anything over. Qt cannot abort a
-    // CUPS document: abort() does nothing, and ending the painter sends what
-    // was drawn. So the job goes with a copy count the server refuses, and
-    // no job is made of the half-drawn document.
+    // Ends the document without handing anything over: the half-drawn
+    // document is never submitted, and its spool file goes with the folder.
     void abandon()
     {
-        if (printer && !printer->abort())
-            printer->printEngine()->setProperty(CupsOptionsProperty,
-                                                QStringList{QStringLiteral("copies"), QStringLiteral("0")});
         if (painter.isActive())
             painter.end();
+        if (file)
+            file->cancelWriting();
     }
 };
 
@@ -96,8 +83,8 @@ bool SystemPrinter::setOrientation(int orientation)
 
 QString SystemPrinter::deviceName() const
 {
-    if (m_doc && m_doc->printer)
-        return m_doc->printer->printerName();
+    if (m_doc && !m_doc->destination.isEmpty())
+        return m_doc->destination;
     if (!m_trackDefault)
         return m_fixedDevice;
     const auto d = CupsDestinations::userDefault();
@@ -174,36 +161,20 @@ PrinterCapabilities SystemPrinter::capabilities() const
 bool SystemPrinter::openOnPrinter(const QString &destination)
 {
     auto doc = std::make_unique<Document>();
-    doc->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrinter &printer = *doc->printer;
-    printer.setPrinterName(destination);
-    if (!printer.isValid() || printer.printerName() != destination)
+    doc->destination = destination;
+    doc->printer = CupsPrinterInfo::read(destination);
+    if (!doc->printer.known())
         return false;
-    printer.setDocName(QStringLiteral("Kovra 2 covers"));
-    printer.setCreator(QStringLiteral("Kovra 2"));
-    printer.setColorMode(QPrinter::Color);
-    // The painter starts at the paper's corner; applyLayout moves the origin
-    // to the printable area itself, since Qt does not turn the driver's
-    // margins with a landscape page.
-    printer.setFullPage(true);
-    // Colour whatever the queue's default, never scaled by the print system
-    // (a cover is printed at its size or not at all), and on the paper named:
-    // a queue whose jobs default to another paper would otherwise take that.
-    const QString media = PaperSizes::pageSize(m_paper).key();
-    printer.printEngine()->setProperty(CupsOptionsProperty,
-                                       QStringList{QStringLiteral("print-color-mode"), QStringLiteral("color"),
-                                                   QStringLiteral("print-scaling"), QStringLiteral("none"),
-                                                   QStringLiteral("fit-to-page"), QStringLiteral("false"),
-                                                   QStringLiteral("media"), media,
-                                                   QStringLiteral("PageSize"), media});
-    doc->dpi = printer.resolution();
-    m_doc = std::move(doc);
-    if (!applyLayout() || !m_doc->painter.begin(&printer)) {
-        m_doc.reset();
+    // 0700 folder, 0600 file: the covers are nobody else's business.
+    doc->spool = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kovra2-print-XXXXXX"));
+    if (!doc->spool->isValid())
         return false;
-    }
-    m_refused = false;
-    return true;
+    doc->temporary = std::make_unique<QTemporaryFile>(doc->spool->filePath(QStringLiteral("covers-XXXXXX.pdf")));
+    if (!doc->temporary->open())
+        return false;
+    const double dpi = CupsJob::finestResolution(destination);
+    doc->device = std::make_unique<PdfDevice>(doc->temporary.get(), dpi > 0 ? dpi : FileResolution);
+    return open(std::move(doc));
 }
 
 bool SystemPrinter::openOnFile(const QString &path)
@@ -212,13 +183,17 @@ bool SystemPrinter::openOnFile(const QString &path)
     doc->file = std::make_unique<QSaveFile>(path);
     if (!doc->file->open(QIODevice::WriteOnly))
         return false;
-    doc->writer = std::make_unique<QPdfWriter>(doc->file.get());
-    doc->writer->setResolution(static_cast<int>(FileResolution));
-    doc->writer->setCreator(QStringLiteral("Kovra 2"));
-    doc->writer->setTitle(QStringLiteral("Kovra 2 covers"));
-    doc->dpi = FileResolution;
+    doc->device = std::make_unique<PdfDevice>(doc->file.get(), FileResolution);
+    return open(std::move(doc));
+}
+
+bool SystemPrinter::open(std::unique_ptr<Document> doc)
+{
+    doc->device->setTitle(QStringLiteral("Kovra 2 covers"));
+    doc->device->setCreator(QStringLiteral("Kovra 2"));
     m_doc = std::move(doc);
-    if (!applyLayout() || !m_doc->painter.begin(m_doc->writer.get())) {
+    if (!applyLayout(true) || !m_doc->painter.begin(m_doc->device.get())) {
+        m_doc->abandon();
         m_doc.reset();
         return false;
     }
@@ -226,21 +201,21 @@ bool SystemPrinter::openOnFile(const QString &path)
     return true;
 }
 
-bool SystemPrinter::applyLayout()
+bool SystemPrinter::applyLayout(bool firstPage)
 {
     const QPageSize size = PaperSizes::pageSize(m_paper);
-    const QPageLayout::Orientation orientation = orientationFor(m_orientation);
-    if (m_doc->writer) {
+    const bool landscape = m_orientation == Landscape;
+    QMarginsF margins = CupsPrinterInfo::typicalMargins();
+    if (m_doc->file) {
         // The file's page starts at the paper's corner; the covers keep a
         // typical printer's border, so the file printed later is not cut.
-        m_doc->sheet = SheetGeometry::forPage(size, m_orientation, CupsPrinterInfo::typicalMargins(), m_doc->dpi);
-        return m_doc->writer->setPageLayout(QPageLayout(size, orientation, QMarginsF(), QPageLayout::Point));
-    }
-    const std::optional<SheetGeometry> sheet = setUpPage(*m_doc->printer, m_paper, m_orientation);
-    if (!sheet)
-        return false;
-    m_doc->sheet = *sheet;
-    return true;
+    } else if (const PaperOffer *offer = m_doc->printer.offer(m_paper)) {
+        margins = offer->margins;
+    } // a paper the driver does not list (the user agreed to print anyway): a typical border
+    if (firstPage)
+        m_doc->firstPaper = m_paper;
+    m_doc->sheet = SheetGeometry::forPage(size, m_orientation, margins, m_doc->device->dpi());
+    return firstPage ? m_doc->device->setPage(size, landscape) : m_doc->device->newPage(size, landscape);
 }
 
 std::optional<SheetGeometry> SystemPrinter::setUpPage(QPrinter &printer, int paper, int orientation)
@@ -271,11 +246,23 @@ bool SystemPrinter::paintPictureClipped(const Picture &picture, const QRectF &dr
     if (picture.isNull() || !(drawn.width() > 0) || !(drawn.height() > 0) || !std::isfinite(drawn.x())
         || !std::isfinite(drawn.y()))
         return false;
-    if (!m_doc && !pictureLooksDecodable(picture))
+    if (!pictureLooksDecodable(picture))
         return false;
     if (!openDocument())
         return false;
-    return SheetPainter::paintCover(m_doc->painter, m_doc->sheet, SheetCover{picture, drawn, clip}, m_options);
+    // Drawn with the page's other pictures, so that they are prepared side by side.
+    m_doc->covers.append(SheetCover{picture, drawn, clip});
+    return true;
+}
+
+bool SystemPrinter::drawPage()
+{
+    const QList<SheetCover> covers = std::exchange(m_doc->covers, {});
+    if (covers.isEmpty())
+        return true;
+    const bool all = SheetPainter::paintSheet(m_doc->painter, m_doc->sheet, covers, m_options);
+    m_doc->pageLostCover = m_doc->pageLostCover || !all;
+    return all;
 }
 
 bool SystemPrinter::paintMarks(const QList<QLineF> &marks)
@@ -283,6 +270,7 @@ bool SystemPrinter::paintMarks(const QList<QLineF> &marks)
     // Marks alone never start a document: without a cover there is nothing to cut.
     if (!m_doc || marks.isEmpty())
         return false;
+    drawPage(); // the page's covers first, so the marks lie over them
     SheetPaintOptions options = m_options;
     options.marks = marks;
     return SheetPainter::paintMarks(m_doc->painter, m_doc->sheet, options);
@@ -292,6 +280,7 @@ bool SystemPrinter::paintAlignmentPage()
 {
     if (!openDocument())
         return false;
+    drawPage();
     AlignmentPage::paint(m_doc->painter, m_doc->sheet, deviceName());
     return true;
 }
@@ -300,22 +289,62 @@ bool SystemPrinter::newPage()
 {
     if (!m_doc)
         return false;
-    if (!applyLayout())
-        return false;
-    return m_doc->device()->newPage();
+    // A cover of the finished page that could not be drawn fails the page
+    // break, as it would have failed its own step if drawn at once; the next
+    // page still starts, for a job that goes on past a failure.
+    drawPage();
+    const bool drawn = !std::exchange(m_doc->pageLostCover, false);
+    return applyLayout(false) && drawn;
 }
 
 bool SystemPrinter::endDoc()
 {
     m_refused = false;
+    m_lastError.clear();
     if (!m_doc)
         return false;
+    // The last page's covers are drawn only now: one that does not decode
+    // fails this step (what was drawn still goes out, as after any failed
+    // cover in a job that goes on).
+    drawPage();
+    const bool lastPageDrawn = !m_doc->pageLostCover;
     std::unique_ptr<Document> doc = std::move(m_doc);
     bool ok = doc->painter.end();
-    if (doc->printer)
-        return ok && !CupsDestinations::lastRequestFailed();
-    ok = doc->file->commit() && ok;
-    if (!ok && m_fileFailed)
-        m_fileFailed(doc->file->fileName());
-    return ok;
+    ok = doc->device->finish() && ok;
+    if (doc->file) {
+        ok = ok && doc->file->commit();
+        if (!ok) {
+            doc->file->cancelWriting();
+            if (m_fileFailed)
+                m_fileFailed(doc->file->fileName());
+        }
+        return ok && lastPageDrawn;
+    }
+    if (!ok || !doc->temporary->flush()) {
+        m_lastError = QStringLiteral("The document could not be written.");
+        return false;
+    }
+    // What the page plan chose, and never scaled to fit: a cover is printed
+    // at its size or not at all. Colour whatever the queue's default. The
+    // paper under both names: a queue whose PageSize defaults to another
+    // paper would otherwise take that.
+    const QByteArray media = PaperSizes::pageSize(doc->firstPaper).key().toUtf8();
+    const CupsJob::Options options{
+        {"media", media},
+        {"PageSize", media},
+        {"print-color-mode", "color"},
+        {"print-scaling", "none"},
+        {"fit-to-page", "false"},
+    };
+    QString error;
+    if (!CupsJob::submitPdf(doc->destination, doc->temporary->fileName(), QStringLiteral("Kovra 2 covers"), options,
+                            &error)) {
+        m_lastError = error;
+        return false;
+    }
+    if (!lastPageDrawn) {
+        m_lastError = QStringLiteral("A cover's picture could not be decoded.");
+        return false;
+    }
+    return true;
 }

@@ -2,20 +2,23 @@
 
 #include "CupsDestinations.h"
 #include "Printer.h"
+#include "PrinterCapabilities.h"
 #include "SheetPainter.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+// The printer object over CUPS. A document opens with the first picture
+// drawn and goes to the default destination of that moment (while
+// TrackDefault is on). Each page has its own paper size and orientation;
+// positions are twips from the top-left corner of the printable area,
+// converted with the printer's own resolution; the sheet painter draws them,
+// a page's pictures prepared side by side once the page is complete. The
+// document is written as PDF to a private temporary file and handed to CUPS
+// as one job asking for colour and for no scaling by the print system.
 class QPrinter;
 
-// The printer object over Qt's print support and CUPS. A document opens with
-// the first picture drawn and goes to the default destination of that moment
-// (while TrackDefault is on). Each page has its own paper size and
-// orientation; positions are twips from the top-left corner of the printable
-// area, converted with the printer's own resolution; the sheet painter draws
-// them. Jobs ask for colour and for no scaling by the print system.
 //
 // With no printer at all, the document can go to a PDF file instead: the
 // fallback is asked once per document for the file's path (empty: nothing
@@ -66,8 +69,12 @@ public:
     // Every document goes into this PDF file, printers or not.
     void setOutputFile(const QString &path) { m_outputFile = path; }
 
-    // The resolution used for a PDF file written instead of printing.
+    // The resolution used for a PDF file written instead of printing, and
+    // for a printer that does not state its own.
     static constexpr double FileResolution = 300.0;
+
+    // Why the last document did not reach its destination; empty when it did.
+    QString lastError() const { return m_lastError; }
 
 private:
     struct Document;
@@ -75,12 +82,15 @@ private:
     std::optional<CupsDestinations::Destination> destination(const QList<CupsDestinations::Destination> &all) const;
     bool openOnPrinter(const QString &destination);
     bool openOnFile(const QString &path);
-    bool applyLayout();
+    bool open(std::unique_ptr<Document> doc);
+    bool applyLayout(bool firstPage);
+    bool drawPage();
 
     std::unique_ptr<Document> m_doc;
     FallbackFile m_fallback;
     FileFailed m_fileFailed;
     QString m_fixedDevice;
+    QString m_lastError;
     QString m_outputFile;
     int m_paper = Letter;
     int m_orientation = Portrait;

@@ -27,7 +27,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 # The libraries the program links must be in Depends (dpkg-shlibdeps ran).
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6core6 libqt6widgets6 libqt6printsupport6 libcups2 libsane1 libc6; do
+for lib in libqt6core6 libqt6widgets6 libqt6printsupport6 libcups2 libcairo2 libsane1 libc6; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib"
 done
 

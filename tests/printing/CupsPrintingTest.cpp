@@ -6,6 +6,7 @@
 #include "CupsProfile.h"
 #include "CupsServer.h"
 #include "CupsSpooler.h"
+#include "SystemPrinter.h"
 #include "SystemPrinters.h"
 #include "Form1.h"
 #include "ImageControl.h"
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
@@ -285,6 +288,91 @@ private slots:
                 QCOMPARE(image.height, qMin(source.height(), int(std::ceil(want.height * dpi / 1440 - 1e-6))));
             }
         }
+    }
+
+    // A JPEG the printer takes at its own size reaches the printed document
+    // as the file's own bytes, through CUPS's filters too; one it must
+    // reduce is re-encoded, so its bytes are not there.
+    void a_jpeg_at_its_own_size_is_printed_from_its_own_bytes_data()
+    {
+        QTest::addColumn<CoverKind>("kind");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("dvd, smaller than the printer resolves") << CoverKind::DVD << true;
+        QTest::newRow("mini cd, wider than the printer resolves") << CoverKind::Mini << false;
+    }
+
+    void a_jpeg_at_its_own_size_is_printed_from_its_own_bytes()
+    {
+        QFETCH(CoverKind, kind);
+        QFETCH(bool, unchanged);
+        m_cups->clearOutputs();
+        auto s = openMainWindow();
+        loadAll(*s->form);
+        tick(*s->form, {kind});
+        s->form->cmdPrint()->click();
+        QVERIFY(m_cups->waitForJobs());
+        QFile printed(m_cups->output(QStringLiteral("KovraA")));
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QFile source(m_files[kind]);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray document = printed.readAll();
+        const QByteArray jpeg = source.readAll();
+        QVERIFY(document.size() > 1000);
+        QCOMPARE(document.contains(jpeg), unchanged);
+        if (unchanged)
+            QVERIFY2(document.size() < jpeg.size() + 64 * 1024, "the document is about the size of its picture");
+    }
+
+    // The print system going away between the first picture and the end of
+    // the document: the hand-over fails, and says why, instead of passing.
+    void a_document_the_print_system_does_not_take_is_reported()
+    {
+        SystemPrinter printer;
+        const Picture picture = LoadPicture(m_files[CoverKind::Front]);
+        QVERIFY(printer.paintPicture(picture, 0, 0, 6840, 6840));
+        m_cups->stop();
+        QVERIFY(!printer.endDoc());
+        QVERIFY(!printer.lastError().isEmpty());
+        QVERIFY(m_cups->start());
+        giveUnevenMargins(QStringLiteral("KovraA"));
+    }
+
+    // A picture whose header reads but whose data is cut off is found out only
+    // when its page is drawn: the page break or the end of the document
+    // fails for it, instead of a sheet short of a cover passing as printed.
+    void a_picture_damaged_past_its_header_fails_the_step_that_draws_its_page_data()
+    {
+        QTest::addColumn<bool>("damagedFirst");
+        QTest::newRow("on the first of two pages") << true;
+        QTest::newRow("on the last page") << false;
+    }
+    void a_picture_damaged_past_its_header_fails_the_step_that_draws_its_page()
+    {
+        QFETCH(bool, damagedFirst);
+        QFile source(m_files[CoverKind::Front]);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        const Picture good = LoadPicture(m_files[CoverKind::Front]);
+        const Picture damaged = Picture::fromEncoded(bytes.left(bytes.size() / 2), "jpeg", good.size(), QImage(8, 8, QImage::Format_RGB32));
+        QVERIFY(damaged.isDecodable());
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("covers.pdf"));
+        SystemPrinter printer;
+        printer.setOutputFile(target);
+        QVERIFY(printer.paintPicture(damagedFirst ? damaged : good, 0, 0, 6840, 6840));
+        QCOMPARE(printer.newPage(), !damagedFirst);
+        QVERIFY(printer.paintPicture(damagedFirst ? good : damaged, 0, 0, 6840, 6840));
+        QCOMPARE(printer.endDoc(), damagedFirst);
+        // What could be drawn still went out, on its own page (an empty last
+        // page is left out of the document).
+        const PdfProbe pdf = PdfProbe::read(target);
+        QCOMPARE(pdf.pages.size(), damagedFirst ? 2 : 1);
+        const int goodPage = damagedFirst ? 1 : 0;
+        int images = 0;
+        for (const PdfProbe::Page &page : pdf.pages)
+            images += int(page.images.size());
+        QCOMPARE(images, 1);
+        QCOMPARE(pdf.pages[goodPage].images.size(), 1);
     }
 
     void the_profile_and_spooler_describe_the_cups_destinations()

@@ -1,0 +1,106 @@
+#include "CupsJob.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <cups/cups.h>
+
+namespace CupsJob {
+
+bool submitPdf(const QString &destination, const QString &path, const QString &title, const Options &options,
+               QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+
+    const QByteArray full = destination.toUtf8();
+    const int slash = full.indexOf('/');
+    const QByteArray name = slash < 0 ? full : full.left(slash);
+    const QByteArray instance = slash < 0 ? QByteArray() : full.mid(slash + 1);
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
+                                         instance.isEmpty() ? nullptr : instance.constData());
+    if (!dest)
+        return fail(QString::fromUtf8(cupsLastErrorString()));
+    cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    if (!info) {
+        cupsFreeDests(1, dest);
+        return fail(QString::fromUtf8(cupsLastErrorString()));
+    }
+
+    // The user's saved options for the destination first (as lp sends
+    // them), not the printer's own attributes; ours win where both set one.
+    int count = 0;
+    cups_option_t *all = nullptr;
+    for (int i = 0; i < dest->num_options; ++i) {
+        const QByteArray option(dest->options[i].name);
+        if (option.startsWith("printer-") || option.startsWith("marker-") || option == "device-uri")
+            continue;
+        count = cupsAddOption(dest->options[i].name, dest->options[i].value, count, &all);
+    }
+    for (const auto &o : options)
+        count = cupsAddOption(o.first.constData(), o.second.constData(), count, &all);
+
+    const QByteArray jobTitle = title.toUtf8();
+    int job = 0;
+    bool ok = cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest, info, &job, jobTitle.constData(), count, all) == IPP_STATUS_OK
+        && job > 0;
+    if (ok) {
+        ok = cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest, info, job, jobTitle.constData(), CUPS_FORMAT_PDF, 0,
+                                   nullptr, 1)
+            == HTTP_STATUS_CONTINUE;
+        QByteArray chunk;
+        while (ok && !(chunk = file.read(1 << 16)).isEmpty())
+            ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, chunk.constData(), size_t(chunk.size())) == HTTP_STATUS_CONTINUE;
+        if (ok && file.error() != QFileDevice::NoError)
+            ok = false;
+        const ipp_status_t finished = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, info);
+        ok = ok && finished <= IPP_STATUS_OK_EVENTS_COMPLETE;
+        if (!ok)
+            cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest, job);
+    }
+    const QString why = QString::fromUtf8(cupsLastErrorString());
+    cupsFreeOptions(count, all);
+    cupsFreeDestInfo(info);
+    cupsFreeDests(1, dest);
+    return ok ? true : fail(why);
+}
+
+} // namespace CupsJob
+
+namespace CupsJob {
+
+double finestResolution(const QString &destination)
+{
+    const QByteArray full = destination.toUtf8();
+    const int slash = full.indexOf('/');
+    const QByteArray name = slash < 0 ? full : full.left(slash);
+    const QByteArray instance = slash < 0 ? QByteArray() : full.mid(slash + 1);
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
+                                         instance.isEmpty() ? nullptr : instance.constData());
+    if (!dest)
+        return 0;
+    double dpi = 0;
+    if (cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        ipp_attribute_t *a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+        if (!a)
+            a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+        for (int i = 0; a && i < ippGetCount(a); ++i) {
+            int y = 0;
+            ipp_res_t units = IPP_RES_PER_INCH;
+            const int x = ippGetResolution(a, i, &y, &units);
+            dpi = std::max(dpi, units == IPP_RES_PER_CM ? x * 2.54 : double(x));
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return dpi;
+}
+
+} // namespace CupsJob
