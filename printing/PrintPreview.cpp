@@ -19,6 +19,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+// Enough for a sheet shown whole or zoomed a few times on a screen.
+constexpr double PreviewResolution = 150;
+} // namespace
+
 PrintPreview::PrintPreview(CoverPrintJob::Selection selection, SheetPlan plan, PrinterCapabilities printer,
                            QWidget *parent)
     : QDialog(parent)
@@ -101,7 +108,15 @@ void PrintPreview::paintSheets(QPrinter *printer)
             printer->newPage();
         }
         painter.fillRect(geometry.page, Qt::white);
-        SheetPainter::paintSheet(painter, geometry, CoverPrintJob::coversFor(sheet, m_selection), optionsFor(sheet));
+        // Drawn at a screen's resolution and magnified to the printer's: the
+        // pictures are then decoded at the size a preview can show, not at
+        // the printer's 1200 dpi, and the sheet still has the printer's shape.
+        const double dpi = std::min(geometry.dpi, PreviewResolution);
+        painter.save();
+        painter.scale(geometry.dpi / dpi, geometry.dpi / dpi);
+        SheetPainter::paintSheet(painter, geometry.atResolution(dpi), CoverPrintJob::coversFor(sheet, m_selection),
+                                 optionsFor(sheet));
+        painter.restore();
     }
 }
 
@@ -117,14 +132,7 @@ SheetPaintOptions PrintPreview::optionsFor(const PlannedSheet &sheet) const
 QImage PrintPreview::sheetImage(int index, double dpi) const
 {
     const PlannedSheet &sheet = m_plan.sheets.at(index);
-    const SheetGeometry atPrinter = geometryFor(sheet);
-    // The same page at another resolution: the printable area scaled with it.
-    const double k = dpi / atPrinter.dpi;
-    SheetGeometry g;
-    g.dpi = dpi;
-    g.page = QRectF(0, 0, atPrinter.page.width() * k, atPrinter.page.height() * k);
-    g.printable = QRectF(atPrinter.printable.x() * k, atPrinter.printable.y() * k, atPrinter.printable.width() * k,
-                         atPrinter.printable.height() * k);
+    const SheetGeometry g = geometryFor(sheet).atResolution(dpi);
     QImage image(g.page.size().toSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

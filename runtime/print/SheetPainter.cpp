@@ -79,6 +79,16 @@ SheetGeometry SheetGeometry::forPage(const QPageSize &paper, int orientation, co
     return g;
 }
 
+SheetGeometry SheetGeometry::atResolution(double otherDpi) const
+{
+    const double k = otherDpi / dpi;
+    SheetGeometry g;
+    g.dpi = otherDpi;
+    g.page = QRectF(page.x() * k, page.y() * k, page.width() * k, page.height() * k);
+    g.printable = QRectF(printable.x() * k, printable.y() * k, printable.width() * k, printable.height() * k);
+    return g;
+}
+
 namespace SheetPainter {
 
 QRectF deviceRect(const SheetGeometry &sheet, const QRectF &twips, const SheetPaintOptions &options)

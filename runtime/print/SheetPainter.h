@@ -27,6 +27,9 @@ struct SheetGeometry
     // sheet turned a quarter anticlockwise: its left edge is the sheet's
     // bottom, its top the sheet's left.
     static SheetGeometry forPage(const QPageSize &paper, int orientation, const QMarginsF &margins, double dpi);
+
+    // The same sheet counted in pixels of another resolution.
+    SheetGeometry atResolution(double otherDpi) const;
 };
 
 // A cover to draw, in twips from the top-left of the printable area: the
