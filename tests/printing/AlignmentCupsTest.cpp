@@ -11,6 +11,7 @@
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
 #include "PdfProbe.h"
+#include "SheetMeasure.h"
 #include "PictureLoader.h"
 #include "RecordingMsgBox.h"
 #include "RetainOriginalPrinter.h"
@@ -42,35 +43,10 @@ struct Placed
 };
 using Layout = QList<QList<Placed>>; // per page
 
-struct Margins
-{
-    double llx, lly, urx, ury; // the printable area on the sheet, in points
-};
+using Margins = ImageableArea;
 
 constexpr double TwipsPerMm = 1440.0 / 25.4;
 constexpr double Tolerance = 0.01 * TwipsPerMm; // 0.01 mm
-
-Margins imageableArea(const QString &ppdFile, const QString &paper)
-{
-    QFile f(ppdFile);
-    f.open(QIODevice::ReadOnly);
-    const QString text = QString::fromLatin1(f.readAll());
-    const QRegularExpression re(QStringLiteral("\\*ImageableArea %1/[^:]*: \"([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+)\"").arg(paper));
-    const auto m = re.match(text);
-    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
-}
-
-// A point on the sheet (PDF points, y up) as the job placed it: twips from
-// the printable area's top-left in the job's orientation. Which way a
-// landscape page lies on the sheet is read from its pictures.
-QPointF toJobTwips(QPointF p, const Margins &m, bool landscape, bool runsUp)
-{
-    if (!landscape)
-        return {(p.x() - m.llx) * 20.0, (m.ury - p.y()) * 20.0};
-    if (runsUp)
-        return {(p.y() - m.lly) * 20.0, (p.x() - m.llx) * 20.0};
-    return {(m.ury - p.y()) * 20.0, (m.urx - p.x()) * 20.0};
-}
 
 bool near(QPointF a, QPointF b, double tolerance) { return std::abs(a.x() - b.x()) < tolerance && std::abs(a.y() - b.y()) < tolerance; }
 

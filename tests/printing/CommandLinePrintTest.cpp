@@ -8,6 +8,7 @@
 #include "PictureLoader.h"
 #include "SystemPrinter.h"
 #include "PdfProbe.h"
+#include "SheetMeasure.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,35 +34,7 @@ struct Placed
 };
 using Layout = QList<QList<Placed>>; // per page
 
-// The printable area of a sheet in points, PDF style (y up).
-struct Area
-{
-    double llx, lly, urx, ury;
-};
-
-// The printable area the queue's driver declares for a paper.
-Area imageableArea(const QString &ppdFile, const QString &paper)
-{
-    QFile f(ppdFile);
-    f.open(QIODevice::ReadOnly);
-    const QRegularExpression re(
-        QStringLiteral("\\*ImageableArea %1/[^:]*: \"([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+)\"").arg(paper));
-    const auto m = re.match(QString::fromLatin1(f.readAll()));
-    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
-}
-
-// A point of the page (points, y up) as the job sees it: twips from the
-// printable area's top-left, y down. A landscape job on a portrait sheet
-// (as CUPS writes it) is turned a quarter; which way is read from the
-// picture's own direction.
-QPointF toJobTwips(QPointF p, const Area &a, bool turned, bool runsUp)
-{
-    if (!turned)
-        return {(p.x() - a.llx) * 20.0, (a.ury - p.y()) * 20.0};
-    if (runsUp)
-        return {(p.y() - a.lly) * 20.0, (p.x() - a.llx) * 20.0};
-    return {(a.ury - p.y()) * 20.0, (a.urx - p.x()) * 20.0};
-}
+using Area = ImageableArea;
 
 // Every picture of every page where the layout says, to 0.01 mm.
 void verifyLayout(const PdfProbe &pdf, const Layout &layout, QSizeF sheet, const Area &area, bool turned)

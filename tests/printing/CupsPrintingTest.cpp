@@ -12,6 +12,7 @@
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
 #include "PdfProbe.h"
+#include "SheetMeasure.h"
 #include "PictureLoader.h"
 #include "RecordingMsgBox.h"
 #include "RetainOriginalPrinter.h"
@@ -45,34 +46,7 @@ struct Placed
 };
 using Layout = QList<QList<Placed>>; // per page
 
-struct Margins
-{
-    double llx, lly, urx, ury; // the printable area on the sheet, in points
-};
-
-// The printable area the driver declares for a paper size, read from the queue's own PPD.
-Margins imageableArea(const QString &ppdFile, const QString &paper)
-{
-    QFile f(ppdFile);
-    f.open(QIODevice::ReadOnly);
-    const QString text = QString::fromLatin1(f.readAll());
-    const QRegularExpression re(QStringLiteral("\\*ImageableArea %1/[^:]*: \"([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+)\"").arg(paper));
-    const auto m = re.match(text);
-    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
-}
-
-// Maps a point on the sheet (PDF points, y up) into the page as the cover
-// job sees it: twips from the top-left of the printable area, y down, in the
-// job's orientation. A landscape job on a portrait sheet is turned a quarter;
-// which way is read from the picture's own direction.
-QPointF toJobTwips(QPointF p, const Margins &m, bool sheetTurned, bool picturesRunUp)
-{
-    if (!sheetTurned)
-        return {(p.x() - m.llx) * 20.0, (m.ury - p.y()) * 20.0};
-    if (picturesRunUp)
-        return {(p.y() - m.lly) * 20.0, (p.x() - m.llx) * 20.0};
-    return {(m.ury - p.y()) * 20.0, (m.urx - p.x()) * 20.0};
-}
+using Margins = ImageableArea;
 
 constexpr double Tolerance = 0.01 / 25.4 * 1440; // 0.01 mm in twips
 

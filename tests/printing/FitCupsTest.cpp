@@ -8,6 +8,7 @@
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
 #include "PdfProbe.h"
+#include "SheetMeasure.h"
 #include "PictureLoader.h"
 #include "RecordingMsgBox.h"
 #include "RetainOriginalPrinter.h"
@@ -42,32 +43,7 @@ constexpr int RenderDpi = 50;
 const QRgb Red = qRgb(230, 20, 20), Green = qRgb(20, 200, 40), Blue = qRgb(30, 40, 220), Yellow = qRgb(240, 230, 30);
 const QRgb White = qRgb(255, 255, 255);
 
-struct Area
-{
-    double llx, lly, urx, ury; // the printable area on the sheet, points, y up
-};
-
-Area imageableArea(const QString &ppdFile, const QString &paper)
-{
-    QFile f(ppdFile);
-    f.open(QIODevice::ReadOnly);
-    const QString text = QString::fromLatin1(f.readAll());
-    const QRegularExpression re(QStringLiteral("\\*ImageableArea %1/[^:]*: \"([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+)\"").arg(paper));
-    const auto m = re.match(text);
-    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
-}
-
-// A point on the sheet (points, y up) as the job sees it: twips from the
-// printable area's top-left in the job's orientation. A landscape job on a
-// portrait sheet is turned a quarter, one way or the other.
-QPointF toJobTwips(QPointF p, const Area &m, bool landscape, bool runsUp)
-{
-    if (!landscape)
-        return {(p.x() - m.llx) * 20.0, (m.ury - p.y()) * 20.0};
-    if (runsUp)
-        return {(p.y() - m.lly) * 20.0, (p.x() - m.llx) * 20.0};
-    return {(m.ury - p.y()) * 20.0, (m.urx - p.x()) * 20.0};
-}
+using Area = ImageableArea;
 
 QRectF toJobTwips(const QRectF &r, const Area &m, bool landscape, bool runsUp)
 {

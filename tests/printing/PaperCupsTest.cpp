@@ -8,6 +8,7 @@
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
 #include "PdfProbe.h"
+#include "SheetMeasure.h"
 #include "PictureLoader.h"
 #include "PrintPreview.h"
 #include "PrintSettings.h"
@@ -45,31 +46,7 @@ struct Placed
 };
 using Layout = QList<QList<Placed>>;
 
-struct Area
-{
-    double llx, lly, urx, ury; // printable area on the sheet, points, y up
-};
-
-Area imageableArea(const QString &ppdFile, const QString &paper)
-{
-    QFile f(ppdFile);
-    f.open(QIODevice::ReadOnly);
-    const QString text = QString::fromLatin1(f.readAll());
-    const QRegularExpression re(QStringLiteral("\\*ImageableArea %1/[^:]*: \"([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+)\"").arg(paper));
-    const auto m = re.match(text);
-    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
-}
-
-// A point on the sheet (PDF points, y up) as the job sees it: twips from the
-// printable area's top-left in the job's orientation.
-QPointF toJobTwips(QPointF p, const Area &m, bool landscape, bool runsUp)
-{
-    if (!landscape)
-        return {(p.x() - m.llx) * 20.0, (m.ury - p.y()) * 20.0};
-    if (runsUp)
-        return {(p.y() - m.lly) * 20.0, (p.x() - m.llx) * 20.0};
-    return {(m.ury - p.y()) * 20.0, (m.urx - p.x()) * 20.0};
-}
+using Area = ImageableArea;
 
 constexpr double Tolerance = 0.01 / 25.4 * 1440; // 0.01 mm in twips
 
