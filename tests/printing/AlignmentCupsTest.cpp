@@ -11,6 +11,7 @@
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
 #include "PdfProbe.h"
+#include "PrintingWindow.h"
 #include "SheetMeasure.h"
 #include "PictureLoader.h"
 #include "RecordingMsgBox.h"
@@ -74,20 +75,11 @@ class AlignmentCupsTest : public QObject
     QTemporaryDir m_config;
     QMap<CoverKind, QString> m_files;
 
-    struct Session
-    {
-        RecordingMsgBox boxes;
-        std::unique_ptr<frmcovercreator> form;
-    };
+    using Session = PrintingWindow;
 
     std::unique_ptr<Session> openMainWindow()
     {
-        auto s = std::make_unique<Session>();
-        RetainOriginalPrinter::setStartupPrinterName(QString());
-        MainWindowHooks hooks;
-        wiring::wirePrinting(hooks);
-        hooks.endApplication = [] {};
-        s->form = std::make_unique<frmcovercreator>(hooks);
+        auto s = PrintingWindow::open();
         s->form->Form_Load();
         return s;
     }

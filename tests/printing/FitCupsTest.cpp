@@ -8,6 +8,7 @@
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
 #include "PdfProbe.h"
+#include "PrintingWindow.h"
 #include "SheetMeasure.h"
 #include "PictureLoader.h"
 #include "RecordingMsgBox.h"
@@ -175,20 +176,11 @@ class FitCupsTest : public QObject
     QTemporaryDir m_pictures;
     QTemporaryDir m_appDir;
 
-    struct Session
-    {
-        RecordingMsgBox boxes;
-        std::unique_ptr<frmcovercreator> form;
-    };
+    using Session = PrintingWindow;
 
     std::unique_ptr<Session> openMainWindow()
     {
-        auto s = std::make_unique<Session>();
-        RetainOriginalPrinter::setStartupPrinterName(QString());
-        MainWindowHooks hooks;
-        wiring::wirePrinting(hooks);
-        hooks.endApplication = [] {};
-        s->form = std::make_unique<frmcovercreator>(hooks);
+        auto s = PrintingWindow::open();
         s->form->findChild<QAction *>(QStringLiteral("PaperAutomatic"))->trigger();
         return s;
     }

@@ -8,6 +8,7 @@
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
 #include "PdfProbe.h"
+#include "PrintingWindow.h"
 #include "SheetMeasure.h"
 #include "PictureLoader.h"
 #include "PrintPreview.h"
@@ -115,20 +116,11 @@ class PaperCupsTest : public QObject
     QTemporaryDir m_appDir;
     QMap<K, QString> m_files;
 
-    struct Session
-    {
-        RecordingMsgBox boxes;
-        std::unique_ptr<frmcovercreator> form;
-    };
+    using Session = PrintingWindow;
 
     std::unique_ptr<Session> openMainWindow()
     {
-        auto s = std::make_unique<Session>();
-        RetainOriginalPrinter::setStartupPrinterName(QString());
-        MainWindowHooks hooks;
-        wiring::wirePrinting(hooks);
-        hooks.endApplication = [] {};
-        s->form = std::make_unique<frmcovercreator>(hooks);
+        auto s = PrintingWindow::open();
         for (auto it = m_files.begin(); it != m_files.end(); ++it)
             s->form->slotFor(it.key())->setPicture(LoadPicture(it.value()));
         return s;
