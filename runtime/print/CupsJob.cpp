@@ -1,5 +1,7 @@
 #include "CupsJob.h"
 
+#include "CupsPrinterInfo.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -20,12 +22,7 @@ bool submitPdf(const QString &destination, const QString &path, const QString &t
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
 
-    const QByteArray full = destination.toUtf8();
-    const int slash = full.indexOf('/');
-    const QByteArray name = slash < 0 ? full : full.left(slash);
-    const QByteArray instance = slash < 0 ? QByteArray() : full.mid(slash + 1);
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
-                                         instance.isEmpty() ? nullptr : instance.constData());
+    cups_dest_t *dest = CupsPrinterInfo::namedDestination(destination);
     if (!dest)
         return fail(QString::fromUtf8(cupsLastErrorString()));
     cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
@@ -78,12 +75,7 @@ namespace CupsJob {
 
 double finestResolution(const QString &destination)
 {
-    const QByteArray full = destination.toUtf8();
-    const int slash = full.indexOf('/');
-    const QByteArray name = slash < 0 ? full : full.left(slash);
-    const QByteArray instance = slash < 0 ? QByteArray() : full.mid(slash + 1);
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
-                                         instance.isEmpty() ? nullptr : instance.constData());
+    cups_dest_t *dest = CupsPrinterInfo::namedDestination(destination);
     if (!dest)
         return 0;
     double dpi = 0;

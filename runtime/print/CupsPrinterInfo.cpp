@@ -111,17 +111,21 @@ PrinterCapabilities fileCapabilities()
     return caps;
 }
 
+cups_dest_s *namedDestination(const QString &destination)
+{
+    const QByteArray full = destination.toUtf8();
+    const int slash = full.indexOf('/');
+    const QByteArray name = slash < 0 ? full : full.left(slash);
+    const QByteArray instance = slash < 0 ? QByteArray() : full.mid(slash + 1);
+    return cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
+}
+
 PrinterCapabilities read(const QString &destination)
 {
     PrinterCapabilities caps;
     if (destination.isEmpty())
         return caps;
-    const QByteArray full = destination.toUtf8();
-    const int slash = full.indexOf('/');
-    const QByteArray name = slash < 0 ? full : full.left(slash);
-    const QByteArray instance = slash < 0 ? QByteArray() : full.mid(slash + 1);
-    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
-                                         instance.isEmpty() ? nullptr : instance.constData());
+    cups_dest_t *dest = namedDestination(destination);
     if (!dest)
         return caps;
     caps.name = destination;
@@ -161,7 +165,9 @@ PrinterCapabilities read(const QString &destination)
     // The job default set on the server wins over the driver's default page size.
     const int driverDefault = caps.defaultPaper;
     caps.defaultPaper = 0;
-    readState(name.constData(), printerUri, caps);
+    // The queue's own name, without an instance: its state is the queue's.
+    const QByteArray queue = destination.section(QLatin1Char('/'), 0, 0).toUtf8();
+    readState(queue.constData(), printerUri, caps);
     if (caps.defaultPaper == 0)
         caps.defaultPaper = driverDefault;
     return caps;

@@ -4,10 +4,16 @@
 
 #include <QString>
 
+struct cups_dest_s;
+
 // A CUPS destination's papers (its driver's media list with each sheet's
 // unprintable border), its job default's paper, and its state, read afresh
 // from the server on each call.
 namespace CupsPrinterInfo {
+
+// The destination of that name ("queue" or "queue/instance") as the server
+// knows it, or null; the caller frees it with cupsFreeDests(1, dest).
+cups_dest_s *namedDestination(const QString &destination);
 
 // Empty papers and a null name when the destination is not known.
 PrinterCapabilities read(const QString &destination);

@@ -276,14 +276,27 @@ void ScanTabTest::a_scan_matches_what_scanimage_gets()
     // Through a file: a frontend that must hold a scan of unknown length
     // before it can write the header is not to be fed through a pipe.
     const QString theirFile = m_dir.filePath(QStringLiteral("scanimage.pnm"));
-    QProcess scanimage;
-    scanimage.setStandardOutputFile(QProcess::nullDevice());
-    scanimage.start(QStringLiteral("scanimage"), {QStringLiteral("-d"), QStringLiteral("test:0"), QStringLiteral("--mode"),
-                                                  QStringLiteral("Color"), QStringLiteral("--resolution"), QStringLiteral("300"),
-                                                  QStringLiteral("--format=pnm"), QStringLiteral("--output-file"), theirFile});
     // A few seconds alone, far longer under a loaded build machine: wait for
-    // it to finish, with a bound only against a hang.
-    QVERIFY(scanimage.waitForFinished(240000));
+    // it to finish, with a bound only against a hang. The reference frontend
+    // itself has been seen to hang once in many runs under a full load; it
+    // is started afresh then (our own scan above is never retried).
+    QProcess scanimage;
+    bool finished = false;
+    QByteArray diagnostics;
+    for (int attempt = 0; attempt < 3 && !finished; ++attempt) {
+        scanimage.setStandardOutputFile(QProcess::nullDevice());
+        scanimage.start(QStringLiteral("scanimage"),
+                        {QStringLiteral("-d"), QStringLiteral("test:0"), QStringLiteral("--mode"), QStringLiteral("Color"),
+                         QStringLiteral("--resolution"), QStringLiteral("300"), QStringLiteral("--format=pnm"),
+                         QStringLiteral("--output-file"), theirFile});
+        finished = scanimage.waitForFinished(120000);
+        if (!finished) {
+            scanimage.kill();
+            scanimage.waitForFinished(10000);
+            diagnostics += scanimage.readAllStandardError();
+        }
+    }
+    QVERIFY2(finished, diagnostics.constData());
     QCOMPARE(scanimage.exitCode(), 0);
     const QImage theirs = QImage(theirFile, "PPM").convertToFormat(QImage::Format_RGB32);
     QVERIFY(!theirs.isNull());
