@@ -8,6 +8,7 @@
 #include "PictureLoader.h"
 #include "SystemPrinter.h"
 #include "PdfProbe.h"
+#include "ProcessRun.h"
 #include "SheetMeasure.h"
 
 #include <QDir>
@@ -135,20 +136,8 @@ class CommandLinePrintTest : public QObject
 
     static Result throughProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
     {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        Result r;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            r.err = QStringLiteral("did not finish");
-            return r;
-        }
-        r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        r.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        r.err = QString::fromLocal8Bit(process.readAllStandardError());
-        return r;
+        const ProcessRun run = ProcessRun::of(program, arguments, env);
+        return Result{run.status, run.out, run.err};
     }
 
 private slots:

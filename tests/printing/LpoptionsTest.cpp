@@ -8,23 +8,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FileBytes.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-void writeBytes(const QString &file, const QByteArray &bytes)
-{
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(out.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
-}
 
 QString tool()
 {

@@ -11,22 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "FileBytes.h"
+
 #include <unistd.h>
 
 namespace {
-
-void writeBytes(const QString &file, const QByteArray &bytes)
-{
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(out.write(bytes), bytes.size());
-}
-
-QByteArray readBytes(const QString &file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<unreadable>");
-}
 
 // Reads with the 2000-character buffer of "*" the settings reader uses.
 QString valueOf(const QString &file, const QString &key, const QString &section = QStringLiteral("MAIN"),
