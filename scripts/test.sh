@@ -7,7 +7,7 @@
 #      backends and libcups leak a little by themselves. The sanitizer runtime
 #      is linked into our programs, not preloaded, so the private cupsd, its
 #      print filters and scanimage run as they always do;
-#   3. a few seconds of each fuzz target (scripts/fuzz.sh --smoke), where clang
+#   3. each fuzz target over its seed corpus (scripts/fuzz.sh --smoke), where clang
 #      is installed.
 #
 # Extra arguments go to every ctest run (for example -R printing). Set
