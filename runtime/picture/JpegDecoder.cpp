@@ -1,5 +1,7 @@
 #include "JpegDecoder.h"
 
+#include "StripPipeline.h"
+
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
@@ -98,6 +100,48 @@ void cmykToRgb(unsigned char *line, int width)
 // into the result before the next is read, so neither the picture at the
 // decoder's scale nor the narrowed one ever exists whole.
 constexpr int StripRows = 128;
+// Strips in flight between the decoder and the thread that works on them.
+constexpr int PipelineStrips = 3;
+
+// Where finished rows of the result go: into the result image, or one at a
+// time to a sink that never lets the whole exist.
+class RowOutput
+{
+public:
+    RowOutput(QImage &image, const PictureCodec::RowSink *sink)
+        : m_image(image)
+        , m_sink(sink)
+    {
+    }
+
+    // Room for row `y`, to be filled and then handed over with done().
+    uchar *row(int y)
+    {
+        if (!m_sink)
+            return m_image.scanLine(y);
+        m_line.resize(size_t(m_width) * 4);
+        return m_line.data();
+    }
+    bool done() { return !m_sink || (*m_sink)(m_line.data()); }
+
+    // A row that is finished as it stands.
+    bool put(int y, const uchar *pixels)
+    {
+        if (m_sink)
+            return (*m_sink)(pixels);
+        std::copy_n(pixels, m_image.bytesPerLine(), m_image.scanLine(y));
+        return true;
+    }
+
+    void setWidth(int width) { m_width = width; }
+    bool streaming() const { return m_sink != nullptr; }
+
+private:
+    QImage &m_image;
+    const PictureCodec::RowSink *m_sink;
+    std::vector<uchar> m_line;
+    int m_width = 0;
+};
 
 // Brings rows of the target width down to the target height as they come:
 // each result row is the average of the rows it covers, partial rows
@@ -106,41 +150,45 @@ constexpr int StripRows = 128;
 class RowFolder
 {
 public:
-    RowFolder(QImage &result, int sourceRows)
-        : m_result(result)
+    RowFolder(RowOutput &output, const QSize &result, int sourceRows)
+        : m_output(output)
+        , m_height(result.height())
         , m_scale(double(sourceRows) / result.height())
         , m_end(m_scale)
         , m_sum(size_t(result.width()) * 4, 0.f)
     {
     }
 
-    void add(const uchar *row)
+    // False when the output wants no more rows.
+    bool add(const uchar *row)
     {
         const size_t n = m_sum.size();
         double start = m_row, end = m_row + 1.0;
         ++m_row;
-        while (start < end && m_out < m_result.height()) {
+        while (start < end && m_out < m_height) {
             const double stop = std::min(end, m_end);
             const float weight = float((stop - start) / m_scale);
             float *sum = m_sum.data();
             for (size_t i = 0; i < n; ++i)
                 sum[i] += weight * float(row[i]);
             start = stop;
-            if (stop >= m_end - 1e-9)
-                flushRow();
+            if (stop >= m_end - 1e-9 && !flushRow())
+                return false;
         }
+        return true;
     }
 
-    void finish()
+    bool finish()
     {
-        if (m_out < m_result.height()) // rounding left the last row open
-            flushRow();
+        if (m_out < m_height) // rounding left the last row open
+            return flushRow();
+        return true;
     }
 
 private:
-    void flushRow()
+    bool flushRow()
     {
-        uchar *out = m_result.scanLine(m_out);
+        uchar *out = m_output.row(m_out);
         float *sum = m_sum.data();
         for (size_t i = 0; i < m_sum.size(); ++i) {
             out[i] = uchar(std::clamp(sum[i] + 0.5f, 0.f, 255.f));
@@ -148,9 +196,11 @@ private:
         }
         ++m_out;
         m_end = (m_out + 1) * m_scale;
+        return m_output.done();
     }
 
-    QImage &m_result;
+    RowOutput &m_output;
+    const int m_height;
     const double m_scale;
     double m_end;
     std::vector<float> m_sum;
@@ -171,12 +221,20 @@ struct Job
     std::vector<float> accumulated;
     std::vector<float> columnWeights;
     std::vector<Span> columns;
-    QImage strip;
     std::vector<JSAMPROW> stripRows;
+    const PictureCodec::RowSink *sink = nullptr; // rows go here instead of into result.image
+    bool stopped = false;                        // the sink wanted no more
+    bool notStreamable = false;
+    bool outOfMemory = false;
+    int rowsWorked = 0; // rows the pipeline's thread has taken, without a fold
+    std::unique_ptr<RowOutput> output;
     std::unique_ptr<RowFolder> folder;
+    // Last, so that its thread has stopped before what it works on goes.
+    std::unique_ptr<StripPipeline> pipeline;
 
     ~Job()
     {
+        pipeline.reset();
         if (created)
             jpeg_destroy_decompress(&info);
     }
@@ -244,55 +302,96 @@ void finish(Job &job)
 // The print path for RGB and grey pictures, at `want` exactly: decoded at the
 // decoder's scale strip by strip, each strip narrowed to the target width by
 // Qt's smooth scaling (rows are independent then, so strips join without a
-// seam) and folded down to the target height.
+// seam) and folded down to the target height, on a thread beside the decoder.
+// With a sink, finished rows go to it and no bitmap of the result is made.
 bool runStrips(Job &job, int sourceWidth, int sourceHeight, const QSize &want)
 {
     jpeg_decompress_struct &info = job.info;
     QImage &image = job.result.image;
-    image = QImage(want, QImage::Format_RGB32);
+    if (!job.sink) {
+        image = QImage(want, QImage::Format_RGB32);
+        if (image.isNull()) {
+            job.result.detail = QStringLiteral("out of memory");
+            job.result.refusal = Refusal::TooManyPixels;
+            return false;
+        }
+    }
+    job.stripRows.resize(StripRows);
+    const auto read = [&](int count, const auto &rowAt) {
+        for (int i = 0; i < count; ++i)
+            job.stripRows[size_t(i)] = rowAt(i);
+        int done = 0;
+        while (done < count) {
+            const int got = int(jpeg_read_scanlines(&info, job.stripRows.data() + done, JDIMENSION(count - done)));
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        if (done < count) {
+            job.errors.damaged = true;
+            qstrncpy(job.errors.message, "fewer lines than the header says", sizeof job.errors.message);
+            return false;
+        }
+        return true;
+    };
+
     const bool narrow = sourceWidth != want.width();
     const bool fold = sourceHeight != want.height();
-    if (narrow || fold)
-        job.strip = QImage(sourceWidth, StripRows, QImage::Format_RGB32);
-    if (image.isNull() || ((narrow || fold) && job.strip.isNull())) {
+    if (!narrow && !fold && !job.sink) {
+        // Decoded straight into the result.
+        while (int(info.output_scanline) < sourceHeight) {
+            const int first = int(info.output_scanline);
+            if (!read(std::min(StripRows, sourceHeight - first), [&](int i) { return image.scanLine(first + i); }))
+                break;
+        }
+        finish(job);
+        return true;
+    }
+
+    job.output = std::make_unique<RowOutput>(image, job.sink);
+    job.output->setWidth(want.width());
+    if (fold)
+        job.folder = std::make_unique<RowFolder>(*job.output, want, sourceHeight);
+    job.pipeline = std::make_unique<StripPipeline>(
+        QSize(sourceWidth, StripRows), PipelineStrips, [&job, narrow, want](const QImage &strip, int count) {
+            QImage piece = count == StripRows ? strip : strip.copy(0, 0, strip.width(), count);
+            if (narrow)
+                piece = piece.scaled(want.width(), count, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (piece.isNull()) {
+                job.outOfMemory = true;
+                return false;
+            }
+            for (int i = 0; i < count; ++i) {
+                const bool more = job.folder ? job.folder->add(piece.constScanLine(i))
+                                             : job.output->put(job.rowsWorked + i, piece.constScanLine(i));
+                if (!more)
+                    return false;
+            }
+            job.rowsWorked += count;
+            return true;
+        });
+    if (!job.pipeline->isValid()) {
         job.result.detail = QStringLiteral("out of memory");
         job.result.refusal = Refusal::TooManyPixels;
         return false;
     }
-    if (fold)
-        job.folder = std::make_unique<RowFolder>(image, sourceHeight);
-    job.stripRows.resize(StripRows);
     while (int(info.output_scanline) < sourceHeight) {
-        const int first = int(info.output_scanline);
-        const int count = std::min(StripRows, sourceHeight - first);
-        for (int i = 0; i < count; ++i)
-            job.stripRows[size_t(i)] = job.strip.isNull() ? image.scanLine(first + i) : job.strip.scanLine(i);
-        int read = 0;
-        while (read < count) {
-            const int got = int(jpeg_read_scanlines(&info, job.stripRows.data() + read, JDIMENSION(count - read)));
-            if (got <= 0)
-                break;
-            read += got;
-        }
-        if (read < count) {
-            job.errors.damaged = true;
-            qstrncpy(job.errors.message, "fewer lines than the header says", sizeof job.errors.message);
+        const int count = std::min(StripRows, sourceHeight - int(info.output_scanline));
+        QImage *strip = job.pipeline->nextFree();
+        if (!strip)
+            break; // the work stopped: no more rows wanted
+        if (!read(count, [strip](int i) { return strip->scanLine(i); }))
             break;
-        }
-        if (job.strip.isNull())
-            continue; // decoded straight into the result
-        QImage piece = count == StripRows ? job.strip : job.strip.copy(0, 0, sourceWidth, count);
-        if (narrow)
-            piece = piece.scaled(want.width(), count, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        for (int i = 0; i < count; ++i) {
-            if (job.folder)
-                job.folder->add(piece.constScanLine(i));
-            else
-                std::copy_n(piece.constScanLine(i), piece.bytesPerLine(), image.scanLine(first + i));
-        }
+        job.pipeline->submit(strip, count);
     }
-    if (job.folder)
-        job.folder->finish();
+    job.stopped = !job.pipeline->finish();
+    if (job.outOfMemory) {
+        job.result.detail = QStringLiteral("out of memory");
+        job.result.refusal = Refusal::TooManyPixels;
+        return false;
+    }
+    if (job.folder && !job.stopped && !job.errors.damaged)
+        job.stopped = !job.folder->finish();
     finish(job);
     return true;
 }
@@ -305,6 +404,10 @@ bool run(Job &job, const QByteArray &bytes, const QSize &want, bool exact)
         return false;
     jpeg_decompress_struct &info = job.info;
     const bool cmyk = info.out_color_space == JCS_CMYK;
+    if (job.sink && cmyk) {
+        job.notStreamable = true;
+        return false;
+    }
     if (exact && !cmyk) {
         // Straight into 32-bit pixels, as Qt's smooth scaling and painters take them.
         info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
@@ -409,9 +512,17 @@ bool run(Job &job, const QByteArray &bytes, const QSize &want, bool exact)
     return true;
 }
 
-JpegDecoder::Result decode(const QByteArray &bytes, const QSize &want, bool exact)
+struct Outcome
+{
+    JpegDecoder::Result result;
+    bool stopped = false;
+    bool notStreamable = false;
+};
+
+Outcome decode(const QByteArray &bytes, const QSize &want, bool exact, const PictureCodec::RowSink *sink = nullptr)
 {
     auto job = std::make_unique<Job>();
+    job->sink = sink;
     job->info.err = jpeg_std_error(&job->errors.pub);
     job->errors.pub.error_exit = onError;
     job->errors.pub.emit_message = onMessage;
@@ -421,18 +532,18 @@ JpegDecoder::Result decode(const QByteArray &bytes, const QSize &want, bool exac
         // The decoder's own limit on a side is ours too.
         failed.refusal = job->errors.pub.msg_code == JERR_IMAGE_TOO_BIG ? Refusal::TooWide : Refusal::Damaged;
         failed.detail = QString::fromLocal8Bit(job->errors.message);
-        return failed;
+        return {failed, false, false};
     }
     if (!run(*job, bytes, want, exact)) {
         job->result.image = QImage();
-        return std::move(job->result);
+        return {std::move(job->result), false, job->notStreamable};
     }
     if (job->errors.damaged) {
         job->result.image = QImage();
         job->result.refusal = Refusal::Damaged;
         job->result.detail = QString::fromLocal8Bit(job->errors.message);
     }
-    return std::move(job->result);
+    return {std::move(job->result), job->stopped, false};
 }
 
 } // namespace
@@ -441,12 +552,26 @@ namespace JpegDecoder {
 
 Result decodeCovering(const QByteArray &bytes, const QSize &cover)
 {
-    return decode(bytes, cover, false);
+    return decode(bytes, cover, false).result;
 }
 
 Result decodeExactly(const QByteArray &bytes, const QSize &size)
 {
-    return decode(bytes, size, true);
+    return decode(bytes, size, true).result;
+}
+
+StreamResult streamExactly(const QByteArray &bytes, const QSize &size, const PictureCodec::RowSink &sink)
+{
+    Outcome outcome = decode(bytes, size, true, &sink);
+    StreamResult streamed;
+    streamed.streamable = !outcome.notStreamable;
+    streamed.refusal = outcome.result.refusal;
+    streamed.detail = outcome.result.detail;
+    if (outcome.stopped && streamed.refusal == Refusal::None) {
+        streamed.refusal = Refusal::Damaged;
+        streamed.detail = QStringLiteral("stopped by its receiver");
+    }
+    return streamed;
 }
 
 } // namespace JpegDecoder

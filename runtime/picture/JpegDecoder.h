@@ -2,6 +2,8 @@
 
 #include "PictureCodec.h"
 
+#include <functional>
+
 // libjpeg-turbo behind the picture module; used by it alone.
 namespace JpegDecoder {
 
@@ -24,5 +26,18 @@ Result decodeCovering(const QByteArray &bytes, const QSize &cover);
 // averaged down, so only the result and one strip are held. CMYK pictures
 // take the per-pixel average instead.
 Result decodeExactly(const QByteArray &bytes, const QSize &size);
+
+// As decodeExactly, but each row of the result goes to `sink` as it is
+// finished, top to bottom, and the result is never held whole. RGB and grey
+// pictures only: a CMYK one is refused as not streamable (result.image null,
+// refusal None, `streamable` false). A damaged picture may have sent rows
+// before it is found out; the result says so.
+struct StreamResult
+{
+    bool streamable = true;
+    PictureCodec::Refusal refusal = PictureCodec::Refusal::None;
+    QString detail;
+};
+StreamResult streamExactly(const QByteArray &bytes, const QSize &size, const PictureCodec::RowSink &sink);
 
 } // namespace JpegDecoder

@@ -350,6 +350,21 @@ QImage decodeAt(const QByteArray &bytes, const QByteArray &format, const QSize &
     return {};
 }
 
+Streamed streamAt(const QByteArray &bytes, const QByteArray &format, const QSize &size, const RowSink &sink)
+{
+    // A turned picture is turned whole; other formats come whole from Qt's readers.
+    if (format != "jpeg" || bytes.isEmpty() || size.isEmpty() || orientationOf(bytes, format) != 1)
+        return Streamed::NotStreamable;
+    try {
+        const JpegDecoder::StreamResult streamed = JpegDecoder::streamExactly(bytes, size, sink);
+        if (!streamed.streamable)
+            return Streamed::NotStreamable;
+        return streamed.refusal == Refusal::None ? Streamed::Done : Streamed::Failed;
+    } catch (const std::bad_alloc &) {
+    }
+    return Streamed::Failed;
+}
+
 bool canDecode(const QByteArray &bytes, const QByteArray &format)
 {
     if (format.isEmpty() || formatOf(bytes) != format)

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 // The one place that turns a picture file's encoded bytes into pixels: the
 // slot's screen copy, the print at device resolution and the export all come
 // from here. Every picture comes out as the photographer saw it (the EXIF
@@ -53,6 +55,21 @@ Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover);
 // the bytes. JPEGs are scaled while they are decoded, a few lines at a time,
 // so the full-size and the scaled bitmaps never exist together. Null on failure.
 QImage decodeAt(const QByteArray &bytes, const QByteArray &format, const QSize &size);
+
+// Takes one row of 32-bit pixels (QImage::Format_RGB32's layout, the
+// result's width) at a time, top to bottom; false stops the decode.
+using RowSink = std::function<bool(const uchar *row)>;
+
+enum class Streamed {
+    Done,          // every row went to the sink
+    NotStreamable, // this picture needs the whole image (turned, CMYK, not a JPEG): use decodeAt
+    Failed,        // damaged, refused or stopped by the sink: rows already sent are worthless
+};
+
+// decodeAt without ever holding the result: a large upright JPEG reduced for
+// print goes row by row into whatever takes it (an encoder), so preparing
+// several at once costs a few strips each instead of a whole bitmap.
+Streamed streamAt(const QByteArray &bytes, const QByteArray &format, const QSize &size, const RowSink &sink);
 
 // Whether the bytes look decodable at all, without decoding them.
 bool canDecode(const QByteArray &bytes, const QByteArray &format);

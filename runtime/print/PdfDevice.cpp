@@ -1,5 +1,7 @@
 #include "PdfDevice.h"
 
+#include "JpegEncoder.h"
+
 #include <QIODevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -20,8 +22,6 @@
 namespace {
 
 constexpr double PointsPerInch = 72.0;
-// Pictures that may lose a little go in as JPEG, as Qt's own PDF writer does.
-constexpr int JpegQuality = 94;
 
 cairo_matrix_t toCairo(const QTransform &t)
 {
@@ -58,80 +58,6 @@ void appendPath(cairo_t *cr, const QPainterPath &path)
 void setColor(cairo_t *cr, const QColor &c, double opacity)
 {
     cairo_set_source_rgba(cr, c.redF(), c.greenF(), c.blueF(), c.alphaF() * opacity);
-}
-
-// libjpeg's output straight into a byte array grown as it fills: TurboJPEG's
-// one-call encoder would first take a buffer of the worst case, half as big
-// again as the picture for a 4:2:0 JPEG.
-struct ArrayDestination
-{
-    jpeg_destination_mgr pub;
-    QByteArray *out;
-    static constexpr int Chunk = 1 << 20;
-
-    static void init(j_compress_ptr c)
-    {
-        auto *d = reinterpret_cast<ArrayDestination *>(c->dest);
-        d->out->resize(Chunk);
-        d->pub.next_output_byte = reinterpret_cast<JOCTET *>(d->out->data());
-        d->pub.free_in_buffer = Chunk;
-    }
-    static boolean grow(j_compress_ptr c)
-    {
-        auto *d = reinterpret_cast<ArrayDestination *>(c->dest);
-        const qsizetype used = d->out->size();
-        d->out->resize(used + Chunk);
-        d->pub.next_output_byte = reinterpret_cast<JOCTET *>(d->out->data() + used);
-        d->pub.free_in_buffer = Chunk;
-        return TRUE;
-    }
-    static void term(j_compress_ptr c)
-    {
-        auto *d = reinterpret_cast<ArrayDestination *>(c->dest);
-        d->out->resize(d->out->size() - qsizetype(d->pub.free_in_buffer));
-    }
-};
-
-struct EncodeErrors
-{
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-QByteArray encodeRgb32(const QImage &rgb32)
-{
-    QByteArray result;
-    jpeg_compress_struct info{};
-    EncodeErrors errors{};
-    info.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = [](j_common_ptr i) { std::longjmp(reinterpret_cast<EncodeErrors *>(i->err)->jump, 1); };
-    errors.pub.emit_message = [](j_common_ptr, int) {};
-    ArrayDestination destination{};
-    destination.out = &result;
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_compress(&info);
-        return {};
-    }
-    jpeg_create_compress(&info);
-    destination.pub.init_destination = ArrayDestination::init;
-    destination.pub.empty_output_buffer = ArrayDestination::grow;
-    destination.pub.term_destination = ArrayDestination::term;
-    info.dest = &destination.pub;
-    info.image_width = JDIMENSION(rgb32.width());
-    info.image_height = JDIMENSION(rgb32.height());
-    info.input_components = 4;
-    info.in_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB; // QImage's RGB32
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, JpegQuality, TRUE);
-    info.dct_method = JDCT_ISLOW;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row[1] = {const_cast<JSAMPROW>(rgb32.constScanLine(int(info.next_scanline)))};
-        jpeg_write_scanlines(&info, row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return result;
 }
 
 void releaseBytes(void *bytes)
@@ -269,7 +195,7 @@ public:
             return;
         QByteArray jpeg;
         if (!alpha && !(m_hints & QPainter::LosslessImageRendering))
-            jpeg = encodeRgb32(source);
+            jpeg = JpegEncoder::encode(source);
         cairo_surface_t *surface = cairo_image_surface_create_for_data(
             const_cast<uchar *>(source.constBits()), alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, source.width(),
             source.height(), int(source.bytesPerLine()));
@@ -588,9 +514,7 @@ bool PdfDevice::drawJpeg(QPainter &painter, const QRectF &target, const QByteArr
 
 QByteArray PdfDevice::encodeJpeg(const QImage &image)
 {
-    if (image.isNull() || image.hasAlphaChannel())
-        return {};
-    return encodeRgb32(image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32));
+    return JpegEncoder::encode(image);
 }
 
 bool PdfDevice::canEmbedJpeg(const QByteArray &jpeg, QSize *pixels)

@@ -1,5 +1,6 @@
 #include "SheetPainter.h"
 
+#include "JpegEncoder.h"
 #include "PdfDevice.h"
 #include "PictureAtSize.h"
 #include "PictureCodec.h"
@@ -38,13 +39,60 @@ QSize embeddedSize(const SheetGeometry &sheet, const SheetCover &cover, const Sh
                  std::clamp(static_cast<int>(std::ceil(target.height() - 1e-6)), 1, source.height()));
 }
 
-// Megabytes a preparation holds at its peak: the result, a strip of the
-// decode, and for a JPEG the result encoded.
-qint64 workingMb(const SheetGeometry &sheet, const SheetCover &cover, const SheetPaintOptions &options)
+// How a cover's picture reaches the device.
+enum class Route {
+    AsItIs,   // the JPEG file's own bytes
+    Streamed, // a JPEG decoded at the device's size straight into a new JPEG, a row at a time
+    Pixels,   // the picture decoded whole at the device's size
+};
+
+struct Plan
+{
+    Route route = Route::Pixels;
+    QSize ownSize; // AsItIs: the JPEG's pixels
+};
+
+Plan planFor(const SheetGeometry &sheet, const SheetCover &cover, bool embedJpeg, const SheetPaintOptions &options)
+{
+    Plan plan;
+    if (!embedJpeg || cover.picture.format() != "jpeg")
+        return plan;
+    const QByteArray bytes = cover.picture.encoded();
+    // A turned picture takes the pixel route, where the picture module
+    // turns it: a reader of the document would not.
+    if (PictureCodec::orientationOf(bytes, "jpeg") != 1)
+        return plan;
+    const QRectF target = SheetPainter::deviceRect(sheet, cover.drawn, options);
+    if (PdfDevice::canEmbedJpeg(bytes, &plan.ownSize) && plan.ownSize.width() <= target.width() * SheetPainter::EmbedAsItIsSlack
+        && plan.ownSize.height() <= target.height() * SheetPainter::EmbedAsItIsSlack) {
+        plan.route = Route::AsItIs;
+        return plan;
+    }
+    plan.route = Route::Streamed;
+    return plan;
+}
+
+// Megabytes a preparation holds at its peak, beside the file's bytes.
+qint64 workingMb(const SheetGeometry &sheet, const SheetCover &cover, const SheetPaintOptions &options, Route route)
 {
     const QSize source = cover.picture.size();
     const QSize embedded = embeddedSize(sheet, cover, options);
-    const qint64 bytes = 5 * qint64(embedded.width()) * embedded.height() + 4 * 128 * qint64(source.width());
+    const qint64 pixels = qint64(embedded.width()) * embedded.height();
+    const qint64 strip = 4 * 128 * qint64(source.width());
+    qint64 bytes = 0;
+    switch (route) {
+    case Route::AsItIs:
+        bytes = 0;
+        break;
+    case Route::Streamed:
+        // Two strips (decoded, narrowed) and the new file, generously a byte a pixel.
+        bytes = 2 * strip + pixels;
+        break;
+    case Route::Pixels:
+        // The result, a strip of the decode, and for a JPEG the result encoded.
+        bytes = 5 * pixels + strip;
+        break;
+    }
     return std::clamp<qint64>(bytes >> 20, 1, WorkingBudgetMb);
 }
 
@@ -126,31 +174,43 @@ bool embedsJpeg(const QPainter &painter)
     return painter.isActive() && dynamic_cast<PdfDevice *>(painter.device()) != nullptr;
 }
 
-PreparedCover prepareCover(const SheetGeometry &sheet, const SheetCover &cover, bool embedJpeg,
-                           const SheetPaintOptions &options)
+namespace {
+
+PreparedCover prepareByPlan(const SheetGeometry &sheet, const SheetCover &cover, const Plan &plan,
+                            const SheetPaintOptions &options)
 {
     PreparedCover prepared;
     if (!coverIsDrawable(cover))
         return prepared;
     const Picture &picture = cover.picture;
-    const bool jpeg = picture.format() == "jpeg";
-    const QRectF target = deviceRect(sheet, cover.drawn, options);
-    if (embedJpeg && jpeg) {
-        const QByteArray bytes = picture.encoded();
-        QSize own;
-        // A turned picture takes the pixel route, where the picture module
-        // turns it: a reader of the document would not.
-        if (PictureCodec::orientationOf(bytes, "jpeg") == 1 && PdfDevice::canEmbedJpeg(bytes, &own)
-            && own.width() <= target.width() * EmbedAsItIsSlack
-            && own.height() <= target.height() * EmbedAsItIsSlack) {
-            prepared.jpeg = bytes;
-            prepared.jpegPixels = own;
-            return prepared;
+    const QSize size = embeddedSize(sheet, cover, options);
+    switch (plan.route) {
+    case Route::AsItIs:
+        prepared.jpeg = picture.encoded();
+        prepared.jpegPixels = plan.ownSize;
+        return prepared;
+    case Route::Streamed: {
+        JpegEncoder encoder(size);
+        const PictureCodec::Streamed streamed = PictureCodec::streamAt(
+            picture.encoded(), picture.format(), size, [&encoder](const uchar *row) { return encoder.addRow(row); });
+        if (streamed == PictureCodec::Streamed::Failed)
+            return prepared; // as a picture that does not decode
+        if (streamed == PictureCodec::Streamed::Done) {
+            prepared.jpeg = encoder.finish();
+            if (!prepared.jpeg.isEmpty()) {
+                prepared.jpegPixels = size;
+                return prepared;
+            }
         }
+        break; // not streamable (a CMYK file): the whole picture then
     }
-    prepared.image = pictureAtSize(picture, embeddedSize(sheet, cover, options));
+    case Route::Pixels:
+        break;
+    }
+    const bool jpeg = picture.format() == "jpeg";
+    prepared.image = pictureAtSize(picture, size);
     prepared.lossless = !jpeg;
-    if (embedJpeg && jpeg && !prepared.image.isNull()) {
+    if (plan.route != Route::Pixels && !prepared.image.isNull()) {
         // Encoded here, in parallel with the others, not while the page is drawn.
         prepared.jpeg = PdfDevice::encodeJpeg(prepared.image);
         if (!prepared.jpeg.isEmpty()) {
@@ -161,6 +221,14 @@ PreparedCover prepareCover(const SheetGeometry &sheet, const SheetCover &cover, 
     return prepared;
 }
 
+} // namespace
+
+PreparedCover prepareCover(const SheetGeometry &sheet, const SheetCover &cover, bool embedJpeg,
+                           const SheetPaintOptions &options)
+{
+    return prepareByPlan(sheet, cover, planFor(sheet, cover, embedJpeg, options), options);
+}
+
 QList<PreparedCover> prepareCovers(const SheetGeometry &sheet, const QList<SheetCover> &covers, bool embedJpeg,
                                    const SheetPaintOptions &options)
 {
@@ -169,10 +237,11 @@ QList<PreparedCover> prepareCovers(const SheetGeometry &sheet, const QList<Sheet
     QList<QFuture<PreparedCover>> running;
     for (const SheetCover &cover : covers) {
         running.append(QtConcurrent::run(&preparers(), [sheet, cover, embedJpeg, options] {
-            const int mb = int(workingMb(sheet, cover, options));
+            const Plan plan = planFor(sheet, cover, embedJpeg, options);
+            const int mb = int(workingMb(sheet, cover, options, plan.route));
             workingMemory().acquire(mb);
             const QSemaphoreReleaser held(workingMemory(), mb);
-            return prepareCover(sheet, cover, embedJpeg, options);
+            return prepareByPlan(sheet, cover, plan, options);
         }));
     }
     QList<PreparedCover> prepared;

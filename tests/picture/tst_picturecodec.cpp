@@ -160,6 +160,10 @@ private slots:
     void refusals_name_their_reason();
     void print_decode_is_exactly_the_size_asked_and_matches_a_full_decode_data();
     void print_decode_is_exactly_the_size_asked_and_matches_a_full_decode();
+    void streamed_print_decode_gives_the_rows_of_the_whole_one_data();
+    void streamed_print_decode_gives_the_rows_of_the_whole_one();
+    void streamed_print_decode_says_when_it_cannot_or_did_not_finish_data();
+    void streamed_print_decode_says_when_it_cannot_or_did_not_finish();
     void decodable_check_looks_at_the_bytes();
 };
 
@@ -373,6 +377,100 @@ void PictureCodecTest::print_decode_is_exactly_the_size_asked_and_matches_a_full
     const double difference = sum / (3.0 * target.width() * target.height());
     QVERIFY2(difference < 3.0, qPrintable(QString::number(difference)));
     QVERIFY(qRed(scaled.pixel(target.width() / 6, target.height() / 6)) < 30); // the black corner stays
+}
+
+namespace {
+
+// Rows as a sink receives them, stacked into an image to compare.
+struct CollectedRows
+{
+    explicit CollectedRows(const QSize &size) : image(size, QImage::Format_RGB32) { image.fill(Qt::magenta); }
+    bool take(const uchar *row)
+    {
+        if (rows < image.height())
+            std::copy_n(row, image.bytesPerLine(), image.scanLine(rows));
+        ++rows;
+        return stopAfter < 0 || rows < stopAfter;
+    }
+    QImage image;
+    int rows = 0;
+    int stopAfter = -1;
+};
+
+QImage gradientPicture(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, Qt::red);
+    g.setColorAt(0.5, Qt::yellow);
+    g.setColorAt(1, Qt::blue);
+    p.fillRect(image.rect(), g);
+    p.fillRect(QRect(0, 0, size.width() / 3, size.height() / 3), Qt::black);
+    return image;
+}
+
+} // namespace
+
+void PictureCodecTest::streamed_print_decode_gives_the_rows_of_the_whole_one_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("target");
+    // Heights past a few strips of the decoder, so strips go round between its threads.
+    QTest::newRow("reduced both ways") << QSize(1600, 1100) << QSize(700, 450);
+    QTest::newRow("narrower only") << QSize(1200, 900) << QSize(1140, 900);
+    QTest::newRow("lower only") << QSize(1000, 1000) << QSize(1000, 333);
+    QTest::newRow("its own size") << QSize(640, 700) << QSize(640, 700);
+    QTest::newRow("the decoder's own half") << QSize(1200, 800) << QSize(600, 400);
+    QTest::newRow("larger than its own size") << QSize(200, 100) << QSize(260, 130);
+    QTest::newRow("one strip, cut short") << QSize(300, 90) << QSize(150, 45);
+}
+
+void PictureCodecTest::streamed_print_decode_gives_the_rows_of_the_whole_one()
+{
+    QFETCH(QSize, source);
+    QFETCH(QSize, target);
+    const QByteArray bytes = encode(gradientPicture(source), "jpeg");
+    CollectedRows rows(target);
+    QCOMPARE(PictureCodec::streamAt(bytes, "jpeg", target, [&rows](const uchar *row) { return rows.take(row); }),
+             PictureCodec::Streamed::Done);
+    QCOMPARE(rows.rows, target.height());
+    QCOMPARE(rows.image, PictureCodec::decodeAt(bytes, "jpeg", target).convertToFormat(QImage::Format_RGB32));
+}
+
+void PictureCodecTest::streamed_print_decode_says_when_it_cannot_or_did_not_finish_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<int>("stopAfter");
+    QTest::addColumn<int>("expected");
+    const QByteArray jpeg = encode(gradientPicture(QSize(800, 900)), "jpeg");
+    QTest::newRow("a picture to be turned") << jpegWithOrientation(quadrants(80, 60), 6) << QByteArray("jpeg") << -1
+                                            << int(PictureCodec::Streamed::NotStreamable);
+    QTest::newRow("not a JPEG") << encode(quadrants(80, 60), "png") << QByteArray("png") << -1
+                                << int(PictureCodec::Streamed::NotStreamable);
+    QTest::newRow("cut off") << jpeg.left(jpeg.size() / 2) << QByteArray("jpeg") << -1
+                             << int(PictureCodec::Streamed::Failed);
+    QTest::newRow("not a picture at all") << QByteArray("\xFF\xD8 no longer a JPEG") << QByteArray("jpeg") << -1
+                                          << int(PictureCodec::Streamed::Failed);
+    QTest::newRow("its receiver stops it") << jpeg << QByteArray("jpeg") << 10 << int(PictureCodec::Streamed::Failed);
+}
+
+void PictureCodecTest::streamed_print_decode_says_when_it_cannot_or_did_not_finish()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, format);
+    QFETCH(int, stopAfter);
+    QFETCH(int, expected);
+    const QSize target(300, 310);
+    CollectedRows rows(target);
+    rows.stopAfter = stopAfter;
+    QCOMPARE(int(PictureCodec::streamAt(bytes, format, target, [&rows](const uchar *row) { return rows.take(row); })),
+             expected);
+    if (stopAfter > 0)
+        QCOMPARE(rows.rows, stopAfter); // nothing more once it said stop
+    if (expected == int(PictureCodec::Streamed::NotStreamable))
+        QCOMPARE(rows.rows, 0);
 }
 
 void PictureCodecTest::decodable_check_looks_at_the_bytes()

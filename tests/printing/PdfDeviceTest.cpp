@@ -1,5 +1,7 @@
 // The PDF device: JPEG bytes embedded as they are, where the painter puts
-// them, on pages of their own sizes; failures to write are told.
+// them, on pages of their own sizes; failures to write are told; pictures it
+// must reduce are written as JPEG a row at a time.
+#include "JpegEncoder.h"
 #include "PdfDevice.h"
 #include "PdfProbe.h"
 
@@ -55,6 +57,39 @@ class PdfDeviceTest : public QObject
     QTemporaryDir m_dir;
 
 private slots:
+    // Rows handed over one at a time make a whole file only when every row
+    // came, and no more: a picture cut short must not pass as printed.
+    void a_jpeg_written_row_by_row_is_whole_only_with_every_row_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("every row") << 37 << true;
+        QTest::newRow("one short") << 36 << false;
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("one too many") << 38 << false;
+    }
+    void a_jpeg_written_row_by_row_is_whole_only_with_every_row()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, whole);
+        QImage source(53, 37, QImage::Format_RGB32);
+        source.fill(QColor(30, 160, 220));
+        JpegEncoder encoder(source.size());
+        bool taken = true;
+        for (int y = 0; y < rows; ++y)
+            taken = encoder.addRow(source.constScanLine(qMin(y, source.height() - 1))) && taken;
+        QCOMPARE(taken, rows <= source.height());
+        const QByteArray file = encoder.finish();
+        QCOMPARE(!file.isEmpty(), whole);
+        if (whole) {
+            const QImage back = QImage::fromData(file, "jpeg");
+            QCOMPARE(back.size(), source.size());
+            const QColor mid = back.pixelColor(26, 18);
+            QVERIFY(qAbs(mid.red() - 30) < 6 && qAbs(mid.green() - 160) < 6 && qAbs(mid.blue() - 220) < 6);
+            QCOMPARE(JpegEncoder::encode(source), file); // the same encoder as a whole image's
+        }
+    }
+
     void only_whole_plain_jpegs_go_in_as_they_are_data()
     {
         QTest::addColumn<QByteArray>("bytes");
