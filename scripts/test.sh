@@ -7,8 +7,8 @@
 #      backends and libcups leak a little by themselves. The sanitizer runtime
 #      is linked into our programs, not preloaded, so the private cupsd, its
 #      print filters and scanimage run as they always do;
-#   3. each fuzz target over its seed corpus (scripts/fuzz.sh --smoke), where clang
-#      is installed.
+#   3. each fuzz target over its seed corpus, then five seconds of fuzzing
+#      (scripts/fuzz.sh --smoke), where clang is installed.
 #
 # Extra arguments go to every ctest run (for example -R printing). Set
 # KOVRA_TEST_QUICK=1 to run the ordinary build only. Tests that need printers,

@@ -110,11 +110,14 @@ QByteArray withDefault(const QByteArray &old, const QByteArray &name)
     bool written = false;
     qsizetype pos = 0;
     while (pos < old.size()) {
-        const qsizetype newline = old.indexOf('\n', pos);
-        const qsizetype end = newline < 0 ? old.size() : newline + 1;
-        qsizetype contentEnd = newline < 0 ? old.size() : newline;
-        if (contentEnd > pos && old[contentEnd - 1] == '\r')
-            --contentEnd;
+        // libcups ends a line at LF, CRLF or a lone CR: text after a lone CR
+        // is a line of its own, maybe another Default.
+        qsizetype contentEnd = pos;
+        while (contentEnd < old.size() && old[contentEnd] != '\n' && old[contentEnd] != '\r')
+            ++contentEnd;
+        qsizetype end = contentEnd;
+        if (end < old.size())
+            end += old[end] == '\r' && end + 1 < old.size() && old[end + 1] == '\n' ? 2 : 1;
         const QByteArrayView content(old.constData() + pos, contentEnd - pos);
         const QByteArrayView lineEnd(old.constData() + contentEnd, end - contentEnd);
         pos = end;
@@ -141,7 +144,7 @@ QByteArray withDefault(const QByteArray &old, const QByteArray &name)
         }
     }
     if (!written) {
-        if (!out.isEmpty() && !out.endsWith('\n'))
+        if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
             out.append('\n');
         out.append("Default " + name + '\n');
     }

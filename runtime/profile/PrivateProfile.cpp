@@ -15,8 +15,8 @@
 namespace {
 
 // One line of the file as offsets into its bytes: [start, contentEnd) is the
-// text without its line end, [contentEnd, end) the "\n" or "\r\n" (empty on a
-// last line without one).
+// text without its line end, [contentEnd, end) the "\n" or "\r\n" (on the
+// last line a lone "\r", or nothing).
 struct Line
 {
     qsizetype start = 0;
@@ -43,7 +43,11 @@ public:
         line.start = m_pos;
         qsizetype newline = m_data.indexOf('\n', m_pos);
         if (newline < 0) {
-            line.contentEnd = line.end = m_data.size();
+            // A lone CR ending the file is read as the line end it becomes
+            // once a write appends the LF: the value reads the same before
+            // and after.
+            line.end = m_data.size();
+            line.contentEnd = (line.end > m_pos && m_data.endsWith('\r')) ? line.end - 1 : line.end;
         } else {
             line.end = newline + 1;
             line.contentEnd = (newline > m_pos && m_data[newline - 1] == '\r') ? newline - 1 : newline;

@@ -1,6 +1,7 @@
 // The default-printer write into ~/.cups/lpoptions on any file the user may
-// have: afterwards exactly one Default line names the chosen printer, and
-// every line that is not about a default keeps its bytes, in order.
+// have: afterwards, as libcups reads the file, exactly one Default line names
+// the chosen printer, and every line that is not about a default keeps its
+// bytes, in order.
 //
 // The print server is faked: the target's own cupsGetDests2() and
 // cupsFreeDests() come before libcups's, so the writer sees three queues
@@ -47,28 +48,74 @@ extern "C" void cupsFreeDests(int count, cups_dest_t *dests)
 
 namespace {
 
-QList<QByteArray> lines(const QByteArray &data)
+// A line of the file: its text and the line end after it.
+struct Line
 {
-    QList<QByteArray> out = data.split('\n');
-    if (!out.isEmpty() && out.last().isEmpty())
-        out.removeLast();
+    QByteArray text;
+    QByteArray end;
+};
+
+// The lines as libcups reads the file: LF, CR and CRLF each end one.
+QList<Line> lines(const QByteArray &data)
+{
+    QList<Line> out;
+    qsizetype at = 0;
+    while (at < data.size()) {
+        qsizetype stop = at;
+        while (stop < data.size() && data[stop] != '\n' && data[stop] != '\r')
+            ++stop;
+        qsizetype next = stop < data.size() ? stop + 1 : stop;
+        if (stop < data.size() && data[stop] == '\r' && next < data.size() && data[next] == '\n')
+            ++next;
+        out.append({data.mid(at, stop - at), data.mid(stop, next - stop)});
+        at = next;
+    }
     return out;
 }
 
-// The first word, as libcups reads it: blanks separate.
-QByteArray keyword(const QByteArray &line)
+// libcups's white space: ASCII only. A byte such as 0xA0 is part of a word
+// (QChar::isSpace would take it for a no-break space).
+bool isSpace(char c)
 {
-    const QByteArray t = line.trimmed();
-    qsizetype end = 0;
-    while (end < t.size() && !QChar::isSpace(uchar(t[end])))
-        ++end;
-    return t.left(end).toLower();
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool aboutDefaults(const QByteArray &line)
+QList<QByteArray> words(const QByteArray &text)
 {
-    const QByteArray k = keyword(line);
-    return k == "default" || k == "dest";
+    QList<QByteArray> out;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && isSpace(text[at]))
+            ++at;
+        const qsizetype from = at;
+        while (at < text.size() && !isSpace(text[at]))
+            ++at;
+        if (at > from)
+            out.append(text.mid(from, at - from));
+    }
+    return out;
+}
+
+// What libcups makes of a line's text: it ends at a NUL, and a '#' starts a
+// comment unless a backslash comes before it (the backslash then goes).
+QByteArray readByLibcups(QByteArray text)
+{
+    const qsizetype nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.truncate(nul);
+    const qsizetype hash = text.indexOf('#');
+    if (hash > 0 && text[hash - 1] == '\\')
+        text.remove(hash - 1, 1);
+    else if (hash >= 0)
+        text.truncate(hash);
+    return text;
+}
+
+// A line the writer may rewrite: its first word is Default or Dest.
+bool aboutDefaults(const QByteArray &text)
+{
+    const QList<QByteArray> w = words(text);
+    return !w.isEmpty() && (w[0].toLower() == "default" || w[0].toLower() == "dest");
 }
 
 } // namespace
@@ -107,12 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool tabbed = fuzz::known("lpoptions-blank-separated")
                         && (before.contains('\t') || before.contains('\v') || before.contains('\f'));
     int defaults = 0;
-    for (const QByteArray &line : lines(after)) {
-        const QList<QByteArray> words = line.simplified().split(' ');
-        if (keyword(line) != "default" || words.size() < 2)
+    for (const Line &line : lines(after)) {
+        const QList<QByteArray> w = words(readByLibcups(line.text));
+        if (w.size() < 2 || w[0].toLower() != "default")
             continue;
         ++defaults;
-        fuzz::check(tabbed || words[1] == queue.toUtf8(), "the Default line names the queue", line);
+        fuzz::check(tabbed || w[1] == queue.toUtf8(), "the Default line names the queue", line.text);
     }
     fuzz::check(tabbed || defaults == 1, "exactly one Default line", after.left(300));
 
@@ -120,15 +167,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // that are not UTF-8 come back as U+FFFD.
     if (fuzz::known("lpoptions-text-mode") && (before.contains('\r') || QString::fromUtf8(before).toUtf8() != before))
         return 0;
-    QList<QByteArray> kept;
-    for (const QByteArray &line : lines(before))
-        if (!aboutDefaults(line) && !line.trimmed().isEmpty())
+    // Kept with its line end; only the file's last line may gain one.
+    QList<Line> kept;
+    for (const Line &line : lines(before))
+        if (!aboutDefaults(line.text) && !words(line.text).isEmpty())
             kept.append(line);
     qsizetype next = 0;
-    for (const QByteArray &line : lines(after))
-        if (next < kept.size() && line == kept[next])
+    for (const Line &line : lines(after))
+        if (next < kept.size() && line.text == kept[next].text && (kept[next].end.isEmpty() || line.end == kept[next].end))
             ++next;
     fuzz::check(next == kept.size(), "every other line keeps its bytes, in order",
-                next < kept.size() ? kept[next] : QByteArray());
+                next < kept.size() ? kept[next].text : QByteArray());
     return 0;
 }

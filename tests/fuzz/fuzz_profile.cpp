@@ -80,14 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
 
-    // Names starting with U+FEFF, and a last line ending in a bare CR, are
-    // written today and cannot be read back.
+    // Names starting with U+FEFF are written today and cannot be read back.
     const bool bomName = section.trimmed().startsWith(QChar(0xFEFF)) || key.trimmed().startsWith(QChar(0xFEFF));
-    const bool bareCr = before.endsWith('\r');
     // A value starting with U+FEFF comes back without it (read through
     // QString::fromUtf8, which drops a byte order mark).
     const bool bomValue = value.startsWith(QChar(0xFEFF));
-    const bool skipReadBack = (fuzz::known("profile-unreadable-names") && (bomName || bareCr))
+    const bool skipReadBack = (fuzz::known("profile-unreadable-names") && bomName)
                               || (fuzz::known("profile-bom-value") && bomValue);
     if (!skipReadBack && value.size() < 4000)
         fuzz::check(read(section, key, file) == value, "a value written reads back",

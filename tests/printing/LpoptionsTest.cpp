@@ -67,6 +67,13 @@ private slots:
         QTest::newRow("words apart by any white space, as libcups reads them")
             << QByteArray("Default\fKovraB\nDest\vKovraC y=2\n") << "KovraA"
             << QByteArray("Dest\vKovraC y=2\nDefault KovraA\n");
+        QTest::newRow("a lone cr ends a line, as libcups reads it")
+            << QByteArray("Dest KovraC y=2\rDefault KovraB\rDest KovraD\r") << "KovraA"
+            << QByteArray("Dest KovraC y=2\rDest KovraD\rDefault KovraA\n");
+        // 0xA0 is no white space to libcups: that line names no default.
+        QTest::newRow("a byte that is not ascii white space joins the word")
+            << QByteArray("Default\xa0KovraB x=1\n") << "KovraA"
+            << QByteArray("Default\xa0KovraB x=1\nDefault KovraA\n");
         QTest::newRow("already the default: nothing changes")
             << QByteArray("Default KovraA\r\n# mine\n") << "KovraA" << QByteArray("Default KovraA\r\n# mine\n");
     }

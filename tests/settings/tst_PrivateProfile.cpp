@@ -64,6 +64,8 @@ private slots:
             << QByteArray("  [ MAIN ]  \n  Tab  =5\n") << "Tab" << "5";
         QTest::newRow("crlf line ends") << QByteArray("[MAIN]\r\nTab=6\r\nDir=/x\r\n") << "Tab" << "6";
         QTest::newRow("last line without a line end") << QByteArray("[MAIN]\nDir=/a b") << "Dir" << "/a b";
+        // Read as a write leaves it once it has ended that line with an LF.
+        QTest::newRow("last line ending in a bare cr") << QByteArray("[MAIN]\nDir=/a b\r") << "Dir" << "/a b";
         QTest::newRow("equals sign inside the value") << QByteArray("[MAIN]\nDir=/a=b\n") << "Dir" << "/a=b";
         QTest::newRow("empty value") << QByteArray("[MAIN]\nTab=\n") << "Tab" << "";
         QTest::newRow("key without an equals sign") << QByteArray("[MAIN]\nTab\n") << "Tab" << "";
@@ -210,6 +212,8 @@ private slots:
             << QByteArray("[Other]\nx=1\r") << "Tab" << "0" << QByteArray("[Other]\nx=1\r\n\n[MAIN]\nTab=0\n");
         QTest::newRow("new key after a last line ending in a bare cr")
             << QByteArray("[MAIN]\nDrive=/\r") << "Dir" << "/tmp" << QByteArray("[MAIN]\nDrive=/\r\nDir=/tmp\n");
+        QTest::newRow("value replaced on a last line ending in a bare cr")
+            << QByteArray("[MAIN]\nTab=1\r") << "Tab" << "2" << QByteArray("[MAIN]\nTab=2\r");
         QTest::newRow("new section in a crlf file cut after its last cr")
             << QByteArray("[Other]\r\nx=1\r") << "Tab" << "0"
             << QByteArray("[Other]\r\nx=1\r\n\r\n[MAIN]\r\nTab=0\r\n");
