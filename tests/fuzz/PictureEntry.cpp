@@ -42,3 +42,20 @@ QImage decodeScaled(const QByteArray &bytes, const QSize &target)
 {
     return PictureCodec::decodeAt(bytes, PictureCodec::formatOf(bytes), target);
 }
+
+QImage decodeStreamed(const QByteArray &bytes, const QSize &target, bool *streamable)
+{
+    QImage rows(target, QImage::Format_RGB32);
+    int received = 0;
+    const PictureCodec::Streamed result =
+        PictureCodec::streamAt(bytes, PictureCodec::formatOf(bytes), target, [&](const uchar *row) {
+            if (received < rows.height())
+                std::copy_n(row, rows.bytesPerLine(), rows.scanLine(received));
+            ++received;
+            return true;
+        });
+    *streamable = result != PictureCodec::Streamed::NotStreamable;
+    fuzz::check(result == PictureCodec::Streamed::Done ? received == target.height() : received <= target.height(),
+                "the streamed decode gives each row once", QByteArray::number(received));
+    return result == PictureCodec::Streamed::Done ? rows : QImage();
+}

@@ -21,3 +21,8 @@ QImage decodeFull(const QByteArray &bytes);
 
 // The print side's decode at device size: null, or exactly `target`.
 QImage decodeScaled(const QByteArray &bytes, const QSize &target);
+
+// The print side's decode at device size, a row at a time: the rows stacked
+// into an image when every row came (exactly `target` of them), null when the
+// decoder gave up or cannot stream this picture; `streamable` says which.
+QImage decodeStreamed(const QByteArray &bytes, const QSize &target, bool *streamable);

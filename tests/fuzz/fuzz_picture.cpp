@@ -2,7 +2,7 @@
 // reports is the size the file's own header gives (read here, independently),
 // the screen copy is no larger than that and still covers the screen size,
 // and the full decode has that size too. The print side's decode gives
-// exactly the size it was asked for, or nothing.
+// exactly the size it was asked for, or nothing, and row by row the same.
 //
 // Input: the file's bytes.
 
@@ -110,6 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QSize target((header->width() + 2) / 3, (header->height() + 1) / 2);
         const QImage scaled = decodeScaled(bytes, target);
         fuzz::check(scaled.isNull() || scaled.size() == target, "the scaler gives the size asked for");
+        // Row by row, the same picture: what it hands over when it finishes
+        // is what the whole decode gives, and it finishes when that one does.
+        bool streamable = false;
+        const QImage streamed = decodeStreamed(bytes, target, &streamable);
+        if (streamable) {
+            fuzz::check(streamed.isNull() == scaled.isNull(), "the streamed decode fails when the whole one does");
+            fuzz::check(streamed.isNull() || streamed == scaled.convertToFormat(QImage::Format_RGB32),
+                        "the streamed decode gives the whole one's rows");
+        }
     }
     return 0;
 }
