@@ -85,8 +85,12 @@ qint64 workingMb(const SheetGeometry &sheet, const SheetCover &cover, const Shee
         bytes = 0;
         break;
     case Route::Streamed:
-        // Two strips (decoded, narrowed) and the new file, generously a byte a pixel.
-        bytes = 2 * strip + pixels;
+        // The decoder's strips in flight, a narrowed copy and the new file:
+        // a photograph at this quality takes about a third of a byte a pixel,
+        // half a byte leaves room for the array's growth. A CMYK file, found
+        // out only once its decode starts, takes the pixel route past this:
+        // rare enough.
+        bytes = 4 * strip + pixels / 2;
         break;
     case Route::Pixels:
         // The result, a strip of the decode, and for a JPEG the result encoded.
