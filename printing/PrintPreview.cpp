@@ -87,10 +87,22 @@ SheetGeometry PrintPreview::geometryFor(const PlannedSheet &sheet) const
 
 void PrintPreview::paintSheets(QPrinter *printer)
 {
+    // Drawn at a screen's resolution and magnified to the printer's: the
+    // pictures are then decoded at the size a preview can show, not at the
+    // printer's 1200 dpi, and the sheet still has the printer's shape. Every
+    // page's pictures are decoded side by side before the first is drawn.
+    QList<SheetGeometry> geometries;
+    QList<SheetPainter::SheetCovers> sheets;
+    for (int i = 0; i < m_plan.sheets.size(); ++i) {
+        geometries.append(geometryFor(m_plan.sheets[i]));
+        sheets.append(sheetAt(i, PreviewResolution));
+    }
+    const QList<QList<PreparedCover>> prepared = SheetPainter::prepareSheets(sheets, false);
+
     QPainter painter;
     for (int i = 0; i < m_plan.sheets.size(); ++i) {
         const PlannedSheet &sheet = m_plan.sheets[i];
-        const SheetGeometry geometry = geometryFor(sheet);
+        const SheetGeometry &geometry = geometries[i];
         const QPageSize size = PaperSizes::pageSize(sheet.paper);
         const auto orientation = sheet.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
         if (i == 0) {
@@ -108,14 +120,10 @@ void PrintPreview::paintSheets(QPrinter *printer)
             printer->newPage();
         }
         painter.fillRect(geometry.page, Qt::white);
-        // Drawn at a screen's resolution and magnified to the printer's: the
-        // pictures are then decoded at the size a preview can show, not at
-        // the printer's 1200 dpi, and the sheet still has the printer's shape.
-        const double dpi = std::min(geometry.dpi, PreviewResolution);
+        const double scale = geometry.dpi / sheets[i].sheet.dpi;
         painter.save();
-        painter.scale(geometry.dpi / dpi, geometry.dpi / dpi);
-        SheetPainter::paintSheet(painter, geometry.atResolution(dpi), CoverPrintJob::coversFor(sheet, m_selection),
-                                 optionsFor(sheet));
+        painter.scale(scale, scale);
+        SheetPainter::paintPreparedSheet(painter, sheets[i].sheet, sheets[i].covers, prepared[i], sheets[i].options);
         painter.restore();
     }
 }
@@ -129,14 +137,22 @@ SheetPaintOptions PrintPreview::optionsFor(const PlannedSheet &sheet) const
     return options;
 }
 
-QImage PrintPreview::sheetImage(int index, double dpi) const
+SheetPainter::SheetCovers PrintPreview::sheetAt(int index, double dpi) const
 {
     const PlannedSheet &sheet = m_plan.sheets.at(index);
-    const SheetGeometry g = geometryFor(sheet).atResolution(dpi);
-    QImage image(g.page.size().toSize(), QImage::Format_RGB32);
+    const SheetGeometry geometry = geometryFor(sheet);
+    return {geometry.atResolution(std::min(geometry.dpi, dpi)), CoverPrintJob::coversFor(sheet, m_selection),
+            optionsFor(sheet)};
+}
+
+QImage PrintPreview::sheetImage(int index, double dpi) const
+{
+    const SheetPainter::SheetCovers sheet = sheetAt(index, dpi);
+    QImage image(sheet.sheet.page.size().toSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    SheetPainter::paintSheet(painter, g, CoverPrintJob::coversFor(sheet, m_selection), optionsFor(sheet));
+    SheetPainter::paintPreparedSheet(painter, sheet.sheet, sheet.covers,
+                                     SheetPainter::prepareSheets({sheet}, false).constFirst(), sheet.options);
     return image;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoverPrintJob.h"
+#include "SheetPainter.h"
 
 #include <QDialog>
 
@@ -36,6 +37,8 @@ private:
     SheetGeometry geometryFor(const PlannedSheet &sheet) const;
 
     SheetPaintOptions optionsFor(const PlannedSheet &sheet) const;
+    // A sheet's geometry at `dpi` (never above the printer's), covers and options.
+    SheetPainter::SheetCovers sheetAt(int index, double dpi) const;
 
     CoverPrintJob::Selection m_selection;
     SheetPlan m_plan;

@@ -233,25 +233,36 @@ PreparedCover prepareCover(const SheetGeometry &sheet, const SheetCover &cover, 
     return prepareByPlan(sheet, cover, planFor(sheet, cover, embedJpeg, options), options);
 }
 
+QList<QList<PreparedCover>> prepareSheets(const QList<SheetCovers> &sheets, bool embedJpeg)
+{
+    QList<QList<QFuture<PreparedCover>>> running;
+    for (const SheetCovers &one : sheets) {
+        QList<QFuture<PreparedCover>> &sheetRunning = running.emplace_back();
+        for (const SheetCover &cover : one.covers) {
+            sheetRunning.append(QtConcurrent::run(&preparers(), [sheet = one.sheet, cover, embedJpeg, options = one.options] {
+                const Plan plan = planFor(sheet, cover, embedJpeg, options);
+                const int mb = int(workingMb(sheet, cover, options, plan.route));
+                workingMemory().acquire(mb);
+                const QSemaphoreReleaser held(workingMemory(), mb);
+                return prepareByPlan(sheet, cover, plan, options);
+            }));
+        }
+    }
+    QList<QList<PreparedCover>> prepared;
+    for (QList<QFuture<PreparedCover>> &sheetRunning : running) {
+        QList<PreparedCover> &sheetPrepared = prepared.emplace_back();
+        for (QFuture<PreparedCover> &f : sheetRunning)
+            sheetPrepared.append(f.result());
+    }
+    return prepared;
+}
+
 QList<PreparedCover> prepareCovers(const SheetGeometry &sheet, const QList<SheetCover> &covers, bool embedJpeg,
                                    const SheetPaintOptions &options)
 {
     if (covers.size() == 1)
         return {prepareCover(sheet, covers.first(), embedJpeg, options)};
-    QList<QFuture<PreparedCover>> running;
-    for (const SheetCover &cover : covers) {
-        running.append(QtConcurrent::run(&preparers(), [sheet, cover, embedJpeg, options] {
-            const Plan plan = planFor(sheet, cover, embedJpeg, options);
-            const int mb = int(workingMb(sheet, cover, options, plan.route));
-            workingMemory().acquire(mb);
-            const QSemaphoreReleaser held(workingMemory(), mb);
-            return prepareByPlan(sheet, cover, plan, options);
-        }));
-    }
-    QList<PreparedCover> prepared;
-    for (QFuture<PreparedCover> &f : running)
-        prepared.append(f.result());
-    return prepared;
+    return prepareSheets({SheetCovers{sheet, covers, options}}, embedJpeg).constFirst();
 }
 
 bool drawPrepared(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover,
@@ -284,10 +295,17 @@ bool paintCover(QPainter &painter, const SheetGeometry &sheet, const SheetCover 
 bool paintSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
                 const SheetPaintOptions &options)
 {
+    return paintPreparedSheet(painter, sheet, covers, prepareCovers(sheet, covers, embedsJpeg(painter), options),
+                              options);
+}
+
+bool paintPreparedSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
+                        const QList<PreparedCover> &prepared, const SheetPaintOptions &options)
+{
     bool all = true;
-    const QList<PreparedCover> prepared = prepareCovers(sheet, covers, embedsJpeg(painter), options);
+    const PreparedCover none;
     for (int i = 0; i < covers.size(); ++i)
-        all = drawPrepared(painter, sheet, covers[i], prepared[i], options) && all;
+        all = drawPrepared(painter, sheet, covers[i], i < prepared.size() ? prepared[i] : none, options) && all;
     paintMarks(painter, sheet, options);
     if (options.shadeUnprintable) {
         // Drawn over the covers, so what will not print shows as shaded.

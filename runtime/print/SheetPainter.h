@@ -82,6 +82,19 @@ PreparedCover prepareCover(const SheetGeometry &sheet, const SheetCover &cover, 
 QList<PreparedCover> prepareCovers(const SheetGeometry &sheet, const QList<SheetCover> &covers, bool embedJpeg,
                                    const SheetPaintOptions &options = {});
 
+// One sheet's worth of covers, to be prepared with other sheets'.
+struct SheetCovers
+{
+    SheetGeometry sheet;
+    QList<SheetCover> covers;
+    SheetPaintOptions options;
+};
+
+// The covers of several sheets prepared side by side, as prepareCovers does
+// for one: for a painter that has every page at hand (the preview). One list
+// per sheet, in order.
+QList<QList<PreparedCover>> prepareSheets(const QList<SheetCovers> &sheets, bool embedJpeg);
+
 // Draws a cover prepared for this painter's device.
 bool drawPrepared(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover,
                   const PreparedCover &prepared, const SheetPaintOptions &options = {});
@@ -108,5 +121,9 @@ bool paintCover(QPainter &painter, const SheetGeometry &sheet, const SheetCover 
 // what the options ask for. True when every cover was drawn.
 bool paintSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
                 const SheetPaintOptions &options = {});
+
+// The same with the covers prepared already (prepareCovers, prepareSheets).
+bool paintPreparedSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
+                        const QList<PreparedCover> &prepared, const SheetPaintOptions &options = {});
 
 } // namespace SheetPainter
