@@ -139,6 +139,8 @@ QByteArray withDefault(const QByteArray &old, const QByteArray &name)
             // The old default: its options stay, as a Dest line.
             if (!line->rest.isEmpty())
                 out.append("Dest " + line->destination + options).append(lineEnd);
+            else if (out.endsWith('\r') && pos < old.size() && old[pos] == '\n')
+                out.append('\r'); // the line before ends in a lone CR: the empty line's LF would join it as CRLF
         } else {
             out.append(content).append(lineEnd);
         }

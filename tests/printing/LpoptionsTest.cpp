@@ -70,6 +70,9 @@ private slots:
         QTest::newRow("a lone cr ends a line, as libcups reads it")
             << QByteArray("Dest KovraC y=2\rDefault KovraB\rDest KovraD\r") << "KovraA"
             << QByteArray("Dest KovraC y=2\rDest KovraD\rDefault KovraA\n");
+        QTest::newRow("a line ending in a lone cr keeps it when the default after it goes")
+            << QByteArray("x=2\rDefault KovraB\n\nDest KovraC\n") << "KovraA"
+            << QByteArray("x=2\r\r\nDest KovraC\nDefault KovraA\n");
         // 0xA0 is no white space to libcups: that line names no default.
         QTest::newRow("a byte that is not ascii white space joins the word")
             << QByteArray("Default\xa0KovraB x=1\n") << "KovraA"
