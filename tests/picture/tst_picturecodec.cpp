@@ -28,6 +28,20 @@ QImage quadrants(int width, int height)
     return image;
 }
 
+// A smooth gradient with a black third in the top-left corner.
+QImage gradientPicture(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, Qt::red);
+    g.setColorAt(0.5, Qt::yellow);
+    g.setColorAt(1, Qt::blue);
+    p.fillRect(image.rect(), g);
+    p.fillRect(QRect(0, 0, size.width() / 3, size.height() / 3), Qt::black);
+    return image;
+}
+
 QByteArray encode(const QImage &image, const char *format, int quality = 95)
 {
     QByteArray out;
@@ -353,17 +367,7 @@ void PictureCodecTest::print_decode_is_exactly_the_size_asked_and_matches_a_full
     QFETCH(QByteArray, format);
     QFETCH(QSize, source);
     QFETCH(QSize, target);
-    QImage image(source, QImage::Format_RGB32);
-    {
-        QPainter p(&image);
-        QLinearGradient g(0, 0, source.width(), source.height());
-        g.setColorAt(0, Qt::red);
-        g.setColorAt(0.5, Qt::yellow);
-        g.setColorAt(1, Qt::blue);
-        p.fillRect(image.rect(), g);
-        p.fillRect(QRect(0, 0, source.width() / 3, source.height() / 3), Qt::black);
-    }
-    const QByteArray bytes = encode(image, format);
+    const QByteArray bytes = encode(gradientPicture(source), format);
     const QImage scaled = PictureCodec::decodeAt(bytes, format, target);
     QCOMPARE(scaled.size(), target);
     QImage reference = QImage::fromData(bytes, format).convertToFormat(QImage::Format_RGB32)
@@ -396,19 +400,6 @@ struct CollectedRows
     int rows = 0;
     int stopAfter = -1;
 };
-
-QImage gradientPicture(const QSize &size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, Qt::red);
-    g.setColorAt(0.5, Qt::yellow);
-    g.setColorAt(1, Qt::blue);
-    p.fillRect(image.rect(), g);
-    p.fillRect(QRect(0, 0, size.width() / 3, size.height() / 3), Qt::black);
-    return image;
-}
 
 } // namespace
 
