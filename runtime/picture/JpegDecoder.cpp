@@ -108,19 +108,17 @@ constexpr int PipelineStrips = 3;
 class RowOutput
 {
 public:
-    RowOutput(QImage &image, const PictureCodec::RowSink *sink)
+    RowOutput(QImage &image, const PictureCodec::RowSink *sink, int width)
         : m_image(image)
         , m_sink(sink)
+        , m_line(sink ? size_t(width) * 4 : 0)
     {
     }
 
     // Room for row `y`, to be filled and then handed over with done().
     uchar *row(int y)
     {
-        if (!m_sink)
-            return m_image.scanLine(y);
-        m_line.resize(size_t(m_width) * 4);
-        return m_line.data();
+        return m_sink ? m_line.data() : m_image.scanLine(y);
     }
     bool done() { return !m_sink || (*m_sink)(m_line.data()); }
 
@@ -133,14 +131,10 @@ public:
         return true;
     }
 
-    void setWidth(int width) { m_width = width; }
-    bool streaming() const { return m_sink != nullptr; }
-
 private:
     QImage &m_image;
     const PictureCodec::RowSink *m_sink;
-    std::vector<uchar> m_line;
-    int m_width = 0;
+    std::vector<uchar> m_line; // the row being made, for a sink
 };
 
 // Brings rows of the target width down to the target height as they come:
@@ -348,8 +342,7 @@ bool runStrips(Job &job, int sourceWidth, int sourceHeight, const QSize &want)
         return true;
     }
 
-    job.output = std::make_unique<RowOutput>(image, job.sink);
-    job.output->setWidth(want.width());
+    job.output = std::make_unique<RowOutput>(image, job.sink, want.width());
     if (fold)
         job.folder = std::make_unique<RowFolder>(*job.output, want, sourceHeight);
     job.pipeline = std::make_unique<StripPipeline>(

@@ -512,11 +512,6 @@ bool PdfDevice::drawJpeg(QPainter &painter, const QRectF &target, const QByteArr
     return device->m_engine->drawJpeg(painter, target, jpeg);
 }
 
-QByteArray PdfDevice::encodeJpeg(const QImage &image)
-{
-    return JpegEncoder::encode(image);
-}
-
 bool PdfDevice::canEmbedJpeg(const QByteArray &jpeg, QSize *pixels)
 {
     // A file cut short would print grey where it stops: only whole files.

@@ -50,9 +50,6 @@ public:
     // Whether these bytes can go into a document as they are: a baseline or
     // progressive 8-bit JPEG in colour or grey, without an orientation to apply.
     static bool canEmbedJpeg(const QByteArray &jpeg, QSize *pixels = nullptr);
-    // Pixels as a JPEG this device embeds as it is (what it does itself with
-    // pictures that may be lossy); empty on failure.
-    static QByteArray encodeJpeg(const QImage &image);
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

@@ -216,7 +216,7 @@ PreparedCover prepareByPlan(const SheetGeometry &sheet, const SheetCover &cover,
     prepared.lossless = !jpeg;
     if (plan.route != Route::Pixels && !prepared.image.isNull()) {
         // Encoded here, in parallel with the others, not while the page is drawn.
-        prepared.jpeg = PdfDevice::encodeJpeg(prepared.image);
+        prepared.jpeg = JpegEncoder::encode(prepared.image);
         if (!prepared.jpeg.isEmpty()) {
             prepared.jpegPixels = prepared.image.size();
             prepared.image = QImage();
