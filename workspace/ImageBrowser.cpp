@@ -1,12 +1,12 @@
 #include "ImageBrowser.h"
 
+#include "BusyWindow.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
 #include "ImageControl.h"
 #include "PictureLoader.h"
 #include "SSTab.h"
-#include "Screen.h"
 #include "frmcovercreator.h"
 
 #include <QTimer>
@@ -65,21 +65,7 @@ void ImageBrowser::dirSelect_Change()
 
 void ImageBrowser::fileSelect_Click()
 {
-    // Whatever the load does, the commands and the pointer come back.
-    struct Busy
-    {
-        frmcovercreator &window;
-        explicit Busy(frmcovercreator &w) : window(w)
-        {
-            window.setCommandsEnabled(false);
-            Screen::setMousePointer(Screen::Hourglass);
-        }
-        ~Busy()
-        {
-            window.setCommandsEnabled(true);
-            Screen::setMousePointer(Screen::Default);
-        }
-    } busy(m_window);
+    const BusyWindow busy(m_window);
 
     FileListBox *files = m_window.fileSelect();
     for (int i = 0; i < files->ListCount(); ++i) {

@@ -1,10 +1,10 @@
 #include "SlotPictures.h"
 
+#include "BusyWindow.h"
 #include "ImageControl.h"
 #include "PictureCodec.h"
 #include "PictureLoader.h"
 #include "SSTab.h"
-#include "Screen.h"
 #include "frmcovercreator.h"
 
 #include <QActionGroup>
@@ -22,22 +22,6 @@ namespace {
 
 struct Mode { const char *caption; FitMode mode; };
 constexpr Mode Modes[] = {{"Stretch", FitMode::Stretch}, {"Fit", FitMode::Fit}, {"Fill", FitMode::Fill}};
-
-// As during a browser load: no command starts while a picture is decoded.
-struct Busy
-{
-    frmcovercreator &window;
-    explicit Busy(frmcovercreator &w) : window(w)
-    {
-        window.setCommandsEnabled(false);
-        Screen::setMousePointer(Screen::Hourglass);
-    }
-    ~Busy()
-    {
-        window.setCommandsEnabled(true);
-        Screen::setMousePointer(Screen::Default);
-    }
-};
 
 QString ignoredText(qsizetype others)
 {
@@ -185,7 +169,7 @@ bool SlotPictures::loadFile(const QString &path, CoverKind kind, QString *said)
     PictureCodec::Refusal why = PictureCodec::Refusal::None;
     Picture picture;
     {
-        Busy busy(m_window);
+        const BusyWindow busy(m_window); // as during a browser load
         picture = LoadPicture(path, slot->size() * slot->devicePixelRatioF(), &why);
     }
     if (picture.isNull()) {
