@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "CoverText.h"
 #include "SettingsLocation.h"
 
 #include <QCommandLineParser>
@@ -79,7 +80,7 @@ CommandLine::CommandLine()
         m_covers.append(QCommandLineOption(
             CommandLinePrint::optionName(kind),
             QStringLiteral("With --print: the picture for the %1 cover (BMP, GIF or JPEG).")
-                .arg(QString::fromLatin1(CoverCatalogue::info(kind).CheckCaption)),
+                .arg(CoverText::caption(kind)),
             QStringLiteral("FILE")));
         p.addOption(m_covers.last());
     }

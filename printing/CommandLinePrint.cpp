@@ -3,6 +3,7 @@
 #include "PrintAlignment.h"
 
 #include "CoverPrintJob.h"
+#include "CoverText.h"
 #include "CupsDestinations.h"
 #include "PaperSizes.h"
 #include "PictureLoader.h"
@@ -19,23 +20,12 @@ namespace {
 // The screen copy a loaded picture keeps is never shown here: keep it tiny.
 constexpr QSize NoScreen{16, 16};
 
-QString caption(CoverKind kind)
-{
-    return QString::fromLatin1(CoverCatalogue::info(kind).CheckCaption);
-}
+using CoverText::caption;
+using CoverText::listOf;
 
 QString option(CoverKind kind)
 {
     return QStringLiteral("--") + optionName(kind);
-}
-
-// "a", "a and b", "a, b and c".
-QString listOf(QStringList items, const QString &conjunction = QStringLiteral("and"))
-{
-    if (items.size() < 2)
-        return items.join(QString());
-    const QString last = items.takeLast();
-    return items.join(QStringLiteral(", ")) + QLatin1Char(' ') + conjunction + QLatin1Char(' ') + last;
 }
 
 QString optionsOf(const QList<CoverKind> &kinds, const QString &conjunction = QStringLiteral("and"))
@@ -68,11 +58,7 @@ QString refusal(const SheetPlan &plan, const PrinterCapabilities &printer, const
     if (!plan.fitsNoPaper.isEmpty()) {
         QStringList covers;
         for (CoverKind kind : plan.fitsNoPaper) {
-            const QSizeF size = CoverSizes::size(kind);
-            covers.append(QStringLiteral("the %1 cover (%2 x %3 in)")
-                              .arg(caption(kind))
-                              .arg(size.width() / 1440.0, 0, 'f', 2)
-                              .arg(size.height() / 1440.0, 0, 'f', 2));
+            covers.append(QStringLiteral("the ") + CoverText::sized(kind));
         }
         return QStringLiteral("no paper %1 offers holds %2 at its true size.").arg(where, listOf(covers));
     }

@@ -1,6 +1,7 @@
 #include "CoverPrintJob.h"
 
 #include "CheckBox.h"
+#include "CoverText.h"
 #include "ImageControl.h"
 #include "MsgBox.h"
 #include "PaperSizes.h"
@@ -16,23 +17,6 @@ namespace CoverPrintJob {
 namespace {
 
 const QString Title = QStringLiteral("Printing Covers");
-
-QString caption(CoverKind kind)
-{
-    return QString::fromLatin1(CoverCatalogue::info(kind).CheckCaption);
-}
-
-// "Front", "Front and Back", "Front, Inside and Back".
-QString listOf(const QList<CoverKind> &kinds)
-{
-    QStringList names;
-    for (CoverKind kind : kinds)
-        names.append(caption(kind));
-    if (names.size() < 2)
-        return names.join(QString());
-    const QString last = names.takeLast();
-    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-}
 
 QString inchesAndMm(double twips)
 {
@@ -114,15 +98,15 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
         if (printer.known() && selection.pictures.value(kind).isNull())
             missing.append(kind);
     if (!missing.isEmpty()) {
-        const QString what = missing.size() == 1 ? QStringLiteral("The %1 cover has no picture.").arg(listOf(missing))
-                                                 : QStringLiteral("The %1 covers have no picture.").arg(listOf(missing));
+        const QString what = missing.size() == 1 ? QStringLiteral("The %1 cover has no picture.").arg(CoverText::listOf(missing))
+                                                 : QStringLiteral("The %1 covers have no picture.").arg(CoverText::listOf(missing));
         if (missing.size() == printed.size()) {
             tell(parent, what + QStringLiteral(" Choose a picture for each cover you want to print."));
             return false;
         }
         for (CoverKind kind : missing)
             printed.removeAll(kind);
-        if (MsgBox::show(parent, what + QStringLiteral(" Print the %1 cover%2 without it?").arg(listOf(printed), printed.size() > 1 ? QStringLiteral("s") : QString()),
+        if (MsgBox::show(parent, what + QStringLiteral(" Print the %1 cover%2 without it?").arg(CoverText::listOf(printed), printed.size() > 1 ? QStringLiteral("s") : QString()),
                          MsgBox::OKCancel | MsgBox::Question, Title)
             != MsgBox::OK)
             return false;
@@ -137,12 +121,9 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
     if (!plan.fitsNoPaper.isEmpty()) {
         QStringList lines;
         for (CoverKind kind : plan.fitsNoPaper) {
-            const QSizeF size = CoverSizes::size(kind);
-            lines.append(QStringLiteral("The %1 cover (%2 x %3 in) is not printed: no paper %4 offers holds it at its true size.")
-                             .arg(caption(kind))
-                             .arg(size.width() / 1440.0, 0, 'f', 2)
-                             .arg(size.height() / 1440.0, 0, 'f', 2)
-                             .arg(printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name));
+            lines.append(QStringLiteral("The %1 is not printed: no paper %2 offers holds it at its true size.")
+                             .arg(CoverText::sized(kind),
+                                  printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name));
         }
         if (plan.sheets.isEmpty()) {
             tell(parent, lines.join(QLatin1Char('\n')));
@@ -166,7 +147,7 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
         if (o.bottom > 0)
             edges.append(QStringLiteral("%1 at its bottom edge").arg(inchesAndMm(o.bottom)));
         if (!ask(parent, QStringLiteral("The %1 cover is larger than what %2 can print on %3 paper: %4 will not print. Print anyway?")
-                             .arg(caption(o.kind), printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name,
+                             .arg(CoverText::caption(o.kind), printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name,
                                   PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")))))
             return false;
     }

@@ -1,7 +1,7 @@
 #include "PrintAlignment.h"
 
 #include "AlignmentSettings.h"
-#include "CoverCatalogue.h"
+#include "CoverText.h"
 #include "CutMarks.h"
 
 #include <QStringList>
@@ -59,7 +59,7 @@ QString lostLine(const SheetPlan &plan, const PrinterCapabilities &printer, cons
                 continue;
             const QString last = edges.takeLast();
             const QString where = edges.isEmpty() ? last : edges.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-            covers.append(QStringLiteral("%1 of the %2 cover").arg(where, QString::fromLatin1(CoverCatalogue::info(c.kind).CheckCaption)));
+            covers.append(QStringLiteral("%1 of the %2 cover").arg(where, CoverText::caption(c.kind)));
         }
     }
     if (covers.isEmpty())
