@@ -2,6 +2,7 @@
 // decode at print size, each on tiny pictures made here.
 #include "Picture.h"
 #include "PictureCodec.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -14,89 +15,7 @@ using PictureCodec::Refusal;
 
 namespace {
 
-const QRgb Red = qRgb(230, 20, 20), Green = qRgb(20, 200, 40), Blue = qRgb(30, 40, 220), Yellow = qRgb(240, 230, 30);
-
-// Stored pixels: a quadrant of its own colour in each corner.
-QImage quadrants(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.fillRect(0, 0, width / 2, height / 2, QColor(Red));
-    p.fillRect(width / 2, 0, width - width / 2, height / 2, QColor(Green));
-    p.fillRect(0, height / 2, width / 2, height - height / 2, QColor(Blue));
-    p.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, QColor(Yellow));
-    return image;
-}
-
-// A smooth gradient with a black third in the top-left corner.
-QImage gradientPicture(const QSize &size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, Qt::red);
-    g.setColorAt(0.5, Qt::yellow);
-    g.setColorAt(1, Qt::blue);
-    p.fillRect(image.rect(), g);
-    p.fillRect(QRect(0, 0, size.width() / 3, size.height() / 3), Qt::black);
-    return image;
-}
-
-QByteArray encode(const QImage &image, const char *format, int quality = 95)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    if (!writer.write(image))
-        qFatal("cannot write a %s test picture: %s", format, qPrintable(writer.errorString()));
-    return out;
-}
-
-void put16(QByteArray &b, quint16 v, bool big)
-{
-    if (big)
-        b.append(char(v >> 8)).append(char(v & 0xFF));
-    else
-        b.append(char(v & 0xFF)).append(char(v >> 8));
-}
-
-void put32(QByteArray &b, quint32 v, bool big)
-{
-    if (big) {
-        put16(b, quint16(v >> 16), true);
-        put16(b, quint16(v & 0xFFFF), true);
-    } else {
-        put16(b, quint16(v & 0xFFFF), false);
-        put16(b, quint16(v >> 16), false);
-    }
-}
-
-// A TIFF structure holding one directory: an unrelated tag, then Orientation.
-QByteArray exifBlock(int orientation, bool big)
-{
-    QByteArray t(big ? "MM" : "II");
-    put16(t, 42, big);
-    put32(t, 8, big);
-    put16(t, 2, big);                            // two entries
-    put16(t, 0x010F, big); put16(t, 2, big); put32(t, 4, big); t.append("Cam", 4); // Make, ASCII
-    put16(t, 0x0112, big); put16(t, 3, big); put32(t, 1, big);
-    put16(t, quint16(orientation), big); put16(t, 0, big);
-    put32(t, 0, big);                            // no next directory
-    return t;
-}
-
-// A JPEG with an APP1 EXIF segment patched in after its start marker.
-QByteArray jpegWithOrientation(const QImage &image, int orientation, bool big = false)
-{
-    QByteArray jpeg = encode(image, "jpeg");
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + exifBlock(orientation, big);
-    QByteArray segment("\xFF\xE1");
-    put16(segment, quint16(payload.size() + 2), true);
-    jpeg.insert(2, segment + payload);
-    return jpeg;
-}
+using namespace TestPictures;
 
 quint32 crc32(const QByteArray &data)
 {
@@ -122,18 +41,6 @@ QByteArray pngWithOrientation(const QImage &image, int orientation)
     return png;
 }
 
-QRgb mean(const QImage &image, const QRect &area)
-{
-    qint64 r = 0, g = 0, b = 0, n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x, ++n) {
-            const QRgb p = image.pixel(x, y);
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
-        }
-    return qRgb(int(r / n), int(g / n), int(b / n));
-}
 
 bool near(QRgb a, QRgb b, int tolerance = 40)
 {

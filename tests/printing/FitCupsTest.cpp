@@ -14,6 +14,7 @@
 #include "RecordingMsgBox.h"
 #include "RetainOriginalPrinter.h"
 #include "SlotPictures.h"
+#include "TestPictures.h"
 #include "App.h"
 #include "frmcovercreator.h"
 #include "wiring.h"
@@ -41,7 +42,8 @@ const QString Queue = QStringLiteral("KovraFit");
 constexpr double Tolerance = 0.01 / 25.4 * 1440; // 0.01 mm in twips
 constexpr int RenderDpi = 50;
 
-const QRgb Red = qRgb(230, 20, 20), Green = qRgb(20, 200, 40), Blue = qRgb(30, 40, 220), Yellow = qRgb(240, 230, 30);
+using namespace TestPictures;
+
 const QRgb White = qRgb(255, 255, 255);
 
 using Area = ImageableArea;
@@ -65,18 +67,6 @@ QString describe(const QRectF &r)
         .arg(r.width(), 0, 'f', 2).arg(r.height(), 0, 'f', 2);
 }
 
-QByteArray encode(const QImage &image, const char *format)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(95);
-    if (!writer.write(image))
-        qFatal("cannot write a %s test picture", format);
-    return out;
-}
-
 // 2:1, a colour per band: blue left quarter, green middle half, red right
 // quarter, so what of it shows tells how it was placed and cut.
 QImage bands(int width, int height)
@@ -87,55 +77,6 @@ QImage bands(int width, int height)
     p.fillRect(width / 4, 0, width / 2, height, QColor(Green));
     p.fillRect(width * 3 / 4, 0, width - width * 3 / 4, height, QColor(Red));
     return image;
-}
-
-// Stored pixels: a quadrant of its own colour in each corner.
-QImage quadrants(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.fillRect(0, 0, width / 2, height / 2, QColor(Red));
-    p.fillRect(width / 2, 0, width - width / 2, height / 2, QColor(Green));
-    p.fillRect(0, height / 2, width / 2, height - height / 2, QColor(Blue));
-    p.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, QColor(Yellow));
-    return image;
-}
-
-void put16(QByteArray &b, quint16 v)
-{
-    b.append(char(v & 0xFF)).append(char(v >> 8));
-}
-
-// A JPEG as a camera writes it: an APP1 EXIF segment after the start marker
-// whose one directory holds the Orientation tag (little-endian TIFF).
-QByteArray jpegWithOrientation(const QImage &image, int orientation)
-{
-    QByteArray tiff("II");
-    put16(tiff, 42);
-    put16(tiff, 8); put16(tiff, 0);                     // first directory at 8
-    put16(tiff, 1);                                      // one entry
-    put16(tiff, 0x0112); put16(tiff, 3); put16(tiff, 1); put16(tiff, 0); // SHORT, count 1
-    put16(tiff, quint16(orientation)); put16(tiff, 0);
-    put16(tiff, 0); put16(tiff, 0);                      // no next directory
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xFF\xE1");
-    segment.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF));
-    QByteArray jpeg = encode(image, "jpeg");
-    jpeg.insert(2, segment + payload);
-    return jpeg;
-}
-
-QRgb mean(const QImage &image, const QRect &area)
-{
-    qint64 r = 0, g = 0, b = 0, n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x, ++n) {
-            const QRgb p = image.pixel(x, y);
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
-        }
-    return n ? qRgb(int(r / n), int(g / n), int(b / n)) : 0;
 }
 
 bool near(QRgb a, QRgb b)

@@ -1,33 +1,20 @@
 // Decoding a picture straight to the size it is printed at.
 #include "Picture.h"
 #include "PictureAtSize.h"
+#include "TestPictures.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QTest>
 
 namespace {
 
 QByteArray jpeg(const QSize &size, bool grey = false)
 {
-    QImage image(size, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, Qt::red);
-    g.setColorAt(0.5, Qt::yellow);
-    g.setColorAt(1, Qt::blue);
-    p.fillRect(image.rect(), g);
-    p.fillRect(QRect(0, 0, size.width() / 3, size.height() / 3), Qt::black);
-    p.end();
+    QImage image = TestPictures::gradientPicture(size);
     if (grey)
         image = image.convertToFormat(QImage::Format_Grayscale8);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "jpeg", 95);
-    return bytes;
+    return TestPictures::encode(image, "jpeg");
 }
 
 QImage decodedByQt(const QByteArray &bytes)
