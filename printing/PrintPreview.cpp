@@ -62,10 +62,7 @@ PrintPreview::PrintPreview(CoverPrintJob::Selection selection, SheetPlan plan, P
     QPushButton *close = buttons->addButton(QDialogButtonBox::Close);
     close->setObjectName(QStringLiteral("PreviewClose"));
     layout->addWidget(buttons);
-    connect(print, &QPushButton::clicked, this, [this] {
-        accept();
-        emit printRequested();
-    });
+    connect(print, &QPushButton::clicked, this, &QDialog::accept); // open() then runs the job
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_view, &QPrintPreviewWidget::paintRequested, this, &PrintPreview::paintSheets);
     resize(720, 820);

@@ -29,9 +29,6 @@ public:
     // File > Print Preview: the current ticks on the current default printer.
     static void open(frmcovercreator &form, Printer &printer, PaperPolicy policy);
 
-signals:
-    void printRequested();
-
 private:
     void paintSheets(QPrinter *printer);
     SheetGeometry geometryFor(const PlannedSheet &sheet) const;

@@ -84,8 +84,6 @@ void ImageControl::paintEvent(QPaintEvent *)
         painter.restore();
     }
     if (!m_notice.isEmpty()) {
-        QFont small = font();
-        painter.setFont(small);
         const int margin = 6;
         const QRect textArea = inner.adjusted(margin, margin, -margin, -margin);
         QRect bound = painter.fontMetrics().boundingRect(textArea, Qt::TextWordWrap | Qt::AlignCenter, m_notice);

@@ -309,9 +309,4 @@ bool writeLpoptionsDefault(const QString &path, const QString &name)
     return replaceFile(target, updated, exists ? &info : nullptr, user);
 }
 
-bool lastRequestFailed()
-{
-    return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE;
-}
-
 } // namespace CupsDestinations

@@ -31,7 +31,5 @@ bool setUserDefault(const QString &name);
 // cannot read, anything but a regular file, and, when run for another user
 // (through sudo), a link or a file that user does not own.
 bool writeLpoptionsDefault(const QString &path, const QString &name);
-// Whether the last request to the server (a job handed over, for one) failed.
-bool lastRequestFailed();
 
 } // namespace CupsDestinations

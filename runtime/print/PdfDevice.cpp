@@ -479,11 +479,6 @@ bool PdfDevice::finish()
     return m_engine->finish();
 }
 
-bool PdfDevice::failed() const
-{
-    return !m_engine->ok();
-}
-
 int PdfDevice::metric(PaintDeviceMetric metric) const
 {
     const double k = m_dpi / PointsPerInch;

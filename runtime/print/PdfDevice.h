@@ -36,10 +36,8 @@ public:
     bool newPage(const QPageSize &paper, bool landscape);
     // Ends the document; false when any of it could not be written.
     bool finish();
-    bool failed() const;
 
     double dpi() const { return m_dpi; }
-    QSizeF pagePoints() const { return m_points; }
 
     // Draws a JPEG file's bytes into `target` (device pixels, under the
     // painter's transform and clip) without decoding them: they go into the

@@ -173,12 +173,14 @@ bool paintMarks(QPainter &painter, const SheetGeometry &sheet, const SheetPaintO
     return true;
 }
 
+namespace {
+
+// Whether the painter's device can take a JPEG's bytes as they are.
 bool embedsJpeg(const QPainter &painter)
 {
     return painter.isActive() && dynamic_cast<PdfDevice *>(painter.device()) != nullptr;
 }
 
-namespace {
 
 PreparedCover prepareByPlan(const SheetGeometry &sheet, const SheetCover &cover, const Plan &plan,
                             const SheetPaintOptions &options)
@@ -225,13 +227,15 @@ PreparedCover prepareByPlan(const SheetGeometry &sheet, const SheetCover &cover,
     return prepared;
 }
 
-} // namespace
-
+// The picture's pixels (or bytes) for its place on the sheet; `embedJpeg`:
+// the device can take JPEG bytes.
 PreparedCover prepareCover(const SheetGeometry &sheet, const SheetCover &cover, bool embedJpeg,
                            const SheetPaintOptions &options)
 {
     return prepareByPlan(sheet, cover, planFor(sheet, cover, embedJpeg, options), options);
 }
+
+} // namespace
 
 QList<QList<PreparedCover>> prepareSheets(const QList<SheetCovers> &sheets, bool embedJpeg)
 {
@@ -257,6 +261,9 @@ QList<QList<PreparedCover>> prepareSheets(const QList<SheetCovers> &sheets, bool
     return prepared;
 }
 
+namespace {
+
+// One sheet's covers; a lone one is prepared on this thread.
 QList<PreparedCover> prepareCovers(const SheetGeometry &sheet, const QList<SheetCover> &covers, bool embedJpeg,
                                    const SheetPaintOptions &options)
 {
@@ -265,6 +272,7 @@ QList<PreparedCover> prepareCovers(const SheetGeometry &sheet, const QList<Sheet
     return prepareSheets({SheetCovers{sheet, covers, options}}, embedJpeg).constFirst();
 }
 
+// Draws a cover prepared for this painter's device.
 bool drawPrepared(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover,
                   const PreparedCover &prepared, const SheetPaintOptions &options)
 {
@@ -287,10 +295,7 @@ bool drawPrepared(QPainter &painter, const SheetGeometry &sheet, const SheetCove
     return drawn;
 }
 
-bool paintCover(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover, const SheetPaintOptions &options)
-{
-    return drawPrepared(painter, sheet, cover, prepareCover(sheet, cover, embedsJpeg(painter), options), options);
-}
+} // namespace
 
 bool paintSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
                 const SheetPaintOptions &options)

@@ -72,16 +72,6 @@ namespace SheetPainter {
 // paper and costs a second lossy generation.
 constexpr double EmbedAsItIsSlack = 1.06;
 
-// The picture's pixels (or bytes) for its place on the sheet. Safe to call
-// from several threads at once. `embedJpeg`: the device can take JPEG bytes.
-PreparedCover prepareCover(const SheetGeometry &sheet, const SheetCover &cover, bool embedJpeg,
-                           const SheetPaintOptions &options = {});
-
-// Prepares the covers in parallel, at most a working-memory budget at a
-// time, keeping their order.
-QList<PreparedCover> prepareCovers(const SheetGeometry &sheet, const QList<SheetCover> &covers, bool embedJpeg,
-                                   const SheetPaintOptions &options = {});
-
 // One sheet's worth of covers, to be prepared with other sheets'.
 struct SheetCovers
 {
@@ -90,17 +80,10 @@ struct SheetCovers
     SheetPaintOptions options;
 };
 
-// The covers of several sheets prepared side by side, as prepareCovers does
-// for one: for a painter that has every page at hand (the preview). One list
-// per sheet, in order.
+// The covers of several sheets prepared side by side, at most a
+// working-memory budget at a time: for a painter that has every page at hand
+// (the preview). One list per sheet, in order. Safe from several threads.
 QList<QList<PreparedCover>> prepareSheets(const QList<SheetCovers> &sheets, bool embedJpeg);
-
-// Draws a cover prepared for this painter's device.
-bool drawPrepared(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover,
-                  const PreparedCover &prepared, const SheetPaintOptions &options = {});
-
-// Whether the painter's device can take a JPEG's bytes as they are.
-bool embedsJpeg(const QPainter &painter);
 
 // Where a rectangle given in twips from the printable area's top-left lands
 // on the device: the one place a cover's final position is computed.
@@ -112,17 +95,12 @@ QPointF devicePoint(const SheetGeometry &sheet, QPointF twips, const SheetPaintO
 // Draws the options' marks as thin black lines; false when there are none.
 bool paintMarks(QPainter &painter, const SheetGeometry &sheet, const SheetPaintOptions &options);
 
-// Draws one cover, the picture decoded at the device's size of it (never
-// above its own resolution). False when it has no picture or cannot be decoded.
-bool paintCover(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover,
-                const SheetPaintOptions &options = {});
-
 // Draws a whole sheet: its covers prepared in parallel, drawn in order, then
 // what the options ask for. True when every cover was drawn.
 bool paintSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
                 const SheetPaintOptions &options = {});
 
-// The same with the covers prepared already (prepareCovers, prepareSheets).
+// The same with the covers prepared already (prepareSheets).
 bool paintPreparedSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
                         const QList<PreparedCover> &prepared, const SheetPaintOptions &options = {});
 
