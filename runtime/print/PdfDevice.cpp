@@ -1,6 +1,7 @@
 #include "PdfDevice.h"
 
 #include "JpegEncoder.h"
+#include "PictureCodec.h"
 
 #include <QIODevice>
 #include <QPaintEngine>
@@ -63,34 +64,6 @@ void setColor(cairo_t *cr, const QColor &c, double opacity)
 void releaseBytes(void *bytes)
 {
     delete static_cast<QByteArray *>(bytes);
-}
-
-// The orientation an EXIF block asks for; 1 (as stored) when it says nothing.
-int exifOrientation(const unsigned char *data, unsigned length)
-{
-    if (length < 14 || std::memcmp(data, "Exif\0\0", 6) != 0)
-        return 1;
-    const unsigned char *tiff = data + 6;
-    const unsigned size = length - 6;
-    const bool little = tiff[0] == 'I';
-    auto u16 = [&](unsigned at) -> unsigned {
-        return little ? tiff[at] | tiff[at + 1] << 8 : tiff[at] << 8 | tiff[at + 1];
-    };
-    auto u32 = [&](unsigned at) -> unsigned {
-        return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
-    };
-    const unsigned ifd = u32(4);
-    if (ifd + 2 > size)
-        return 1;
-    const unsigned count = u16(ifd);
-    for (unsigned i = 0; i < count; ++i) {
-        const unsigned entry = ifd + 2 + i * 12;
-        if (entry + 12 > size)
-            break;
-        if (u16(entry) == 0x0112)
-            return int(u16(entry + 8));
-    }
-    return 1;
 }
 
 struct HeaderErrors
@@ -513,6 +486,9 @@ bool PdfDevice::canEmbedJpeg(const QByteArray &jpeg, QSize *pixels)
     const QByteArray tail = jpeg.right(64);
     if (jpeg.size() < 4 || !jpeg.startsWith("\xFF\xD8") || !tail.contains("\xFF\xD9"))
         return false;
+    // A reader of the document would not turn it as the camera asks.
+    if (PictureCodec::orientationOf(jpeg, "jpeg") != 1)
+        return false;
     jpeg_decompress_struct info{};
     HeaderErrors errors{};
     info.err = jpeg_std_error(&errors.pub);
@@ -524,13 +500,9 @@ bool PdfDevice::canEmbedJpeg(const QByteArray &jpeg, QSize *pixels)
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
-    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
     bool ok = jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.data_precision == 8 && !info.arith_code
         && ((info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr)
             || (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE));
-    for (jpeg_saved_marker_ptr m = info.marker_list; ok && m; m = m->next)
-        if (m->marker == JPEG_APP0 + 1 && exifOrientation(m->data, m->data_length) != 1)
-            ok = false; // a reader of the document would not turn it
     if (ok && pixels)
         *pixels = QSize(int(info.image_width), int(info.image_height));
     jpeg_destroy_decompress(&info);
