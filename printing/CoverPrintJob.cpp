@@ -88,15 +88,32 @@ QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selectio
     return covers;
 }
 
+QList<CoverKind> withoutPicture(const QList<CoverKind> &printed, const Selection &selection,
+                                const PrinterCapabilities &printer)
+{
+    QList<CoverKind> missing;
+    for (CoverKind kind : printed)
+        if (printer.known() && selection.pictures.value(kind).isNull())
+            missing.append(kind);
+    return missing;
+}
+
+SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection, const PrinterCapabilities &printer,
+                     PaperPolicy policy)
+{
+    SheetPlan plan = SheetPlanner::plan(printed, policy, printer);
+    for (PlannedSheet &sheet : plan.sheets)
+        for (PlannedCover &cover : sheet.covers)
+            cover.fit = selection.fit.value(cover.kind, FitMode::Stretch);
+    return plan;
+}
+
 bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
                   PaperPolicy policy, SheetPlan &plan)
 {
     // Covers without a picture would come out as blank paper, or as nothing at all.
     QList<CoverKind> printed = PrintGroups::printedOf(selection.ticked);
-    QList<CoverKind> missing;
-    for (CoverKind kind : printed)
-        if (printer.known() && selection.pictures.value(kind).isNull())
-            missing.append(kind);
+    const QList<CoverKind> missing = withoutPicture(printed, selection, printer);
     if (!missing.isEmpty()) {
         const QString what = missing.size() == 1 ? QStringLiteral("The %1 cover has no picture.").arg(CoverText::listOf(missing))
                                                  : QStringLiteral("The %1 covers have no picture.").arg(CoverText::listOf(missing));
@@ -112,10 +129,7 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
             return false;
     }
 
-    plan = SheetPlanner::plan(printed, policy, printer);
-    for (PlannedSheet &sheet : plan.sheets)
-        for (PlannedCover &cover : sheet.covers)
-            cover.fit = selection.fit.value(cover.kind, FitMode::Stretch);
+    plan = plannedFor(printed, selection, printer, policy);
 
     const QString who = printerName(printer);
     if (!plan.fitsNoPaper.isEmpty()) {

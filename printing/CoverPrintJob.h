@@ -39,6 +39,16 @@ void cmdPrint_Click(frmcovercreator &form, Printer &printer, PaperPolicy policy 
 bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
                   PaperPolicy policy, SheetPlan &plan);
 
+// Of the covers to print, those ticked without a picture, where the printer
+// is known (printing them would give blank paper).
+QList<CoverKind> withoutPicture(const QList<CoverKind> &printed, const Selection &selection,
+                                const PrinterCapabilities &printer);
+
+// The sheets for these covers on the printer's papers, each cover with its
+// fit mode: what the job prints and the preview shows.
+SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection, const PrinterCapabilities &printer,
+                     PaperPolicy policy);
+
 // The covers of one planned sheet with their pictures, as the painter draws them.
 QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selection);
 

@@ -1,13 +1,10 @@
 #include "PrintPreview.h"
 
-#include "PrintAlignment.h"
-
 #include "CupsPrinterInfo.h"
 #include "MsgBox.h"
 #include "PaperSizes.h"
 #include "PrintGroups.h"
 #include "Printer.h"
-#include "SystemPrinter.h"
 #include "frmcovercreator.h"
 
 #include <QDialogButtonBox>
@@ -24,6 +21,25 @@
 namespace {
 // Enough for a sheet shown whole or zoomed a few times on a screen.
 constexpr double PreviewResolution = 150;
+
+// Sets a full-page printer to the paper (a PaperSizes number) and
+// orientation, and answers where its printable area lies.
+std::optional<SheetGeometry> setUpPage(QPrinter &printer, int paper, int orientation)
+{
+    const QPageSize size = PaperSizes::pageSize(paper);
+    if (!size.isValid() || !printer.setPageOrientation(QPageLayout::Portrait) || !printer.setPageSize(size))
+        return std::nullopt;
+    QPageLayout layout = printer.pageLayout();
+    if (layout.pageSize().id() != size.id())
+        return std::nullopt;
+    layout.setUnits(QPageLayout::Point);
+    // Qt does not turn the driver's margins with a landscape page; the sheet
+    // geometry does.
+    const QMarginsF margins = layout.minimumMargins();
+    if (orientation == 2 && !printer.setPageOrientation(QPageLayout::Landscape))
+        return std::nullopt;
+    return SheetGeometry::forPage(size, orientation, margins, printer.resolution());
+}
 } // namespace
 
 PrintPreview::PrintPreview(CoverPrintJob::Selection selection, SheetPlan plan, PrinterCapabilities printer,
@@ -32,6 +48,7 @@ PrintPreview::PrintPreview(CoverPrintJob::Selection selection, SheetPlan plan, P
     , m_selection(std::move(selection))
     , m_plan(std::move(plan))
     , m_printer(std::move(printer))
+    , m_alignment(PrintAlignment::storedFor(m_printer))
     , m_device(std::make_unique<QPrinter>(QPrinter::HighResolution))
     , m_probe(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
@@ -76,7 +93,7 @@ SheetGeometry PrintPreview::geometryFor(const PlannedSheet &sheet) const
     QPrinter &printer = *m_probe;
     if (printer.outputFormat() == QPrinter::PdfFormat)
         return SheetGeometry::forPage(size, sheet.orientation, CupsPrinterInfo::typicalMargins(), printer.resolution());
-    if (const auto g = SystemPrinter::setUpPage(printer, sheet.paper, sheet.orientation))
+    if (const auto g = setUpPage(printer, sheet.paper, sheet.orientation))
         return *g;
     // A paper the printer's driver does not take: the bare sheet.
     return SheetGeometry::forPage(size, sheet.orientation, QMarginsF(), printer.resolution());
@@ -92,7 +109,7 @@ void PrintPreview::paintSheets(QPrinter *printer)
     QList<SheetPainter::SheetCovers> sheets;
     for (int i = 0; i < m_plan.sheets.size(); ++i) {
         geometries.append(geometryFor(m_plan.sheets[i]));
-        sheets.append(sheetAt(i, PreviewResolution));
+        sheets.append(sheetAt(i, geometries.last(), PreviewResolution));
     }
     const QList<QList<PreparedCover>> prepared = SheetPainter::prepareSheets(sheets, false);
 
@@ -103,7 +120,7 @@ void PrintPreview::paintSheets(QPrinter *printer)
         const QPageSize size = PaperSizes::pageSize(sheet.paper);
         const auto orientation = sheet.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
         if (i == 0) {
-            if (printer->outputFormat() == QPrinter::PdfFormat || !SystemPrinter::setUpPage(*printer, sheet.paper, sheet.orientation))
+            if (printer->outputFormat() == QPrinter::PdfFormat || !setUpPage(*printer, sheet.paper, sheet.orientation))
                 printer->setPageLayout(QPageLayout(size, orientation, QMarginsF(), QPageLayout::Point));
             if (!painter.begin(printer))
                 return;
@@ -129,22 +146,21 @@ void PrintPreview::paintSheets(QPrinter *printer)
 // marks, with what will not print shaded.
 SheetPaintOptions PrintPreview::optionsFor(const PlannedSheet &sheet) const
 {
-    SheetPaintOptions options = PrintAlignment::optionsFor(sheet, m_printer, PrintAlignment::storedFor(m_printer));
+    SheetPaintOptions options = PrintAlignment::optionsFor(sheet, m_printer, m_alignment);
     options.shadeUnprintable = true;
     return options;
 }
 
-SheetPainter::SheetCovers PrintPreview::sheetAt(int index, double dpi) const
+SheetPainter::SheetCovers PrintPreview::sheetAt(int index, const SheetGeometry &geometry, double dpi) const
 {
     const PlannedSheet &sheet = m_plan.sheets.at(index);
-    const SheetGeometry geometry = geometryFor(sheet);
     return {geometry.atResolution(std::min(geometry.dpi, dpi)), CoverPrintJob::coversFor(sheet, m_selection),
             optionsFor(sheet)};
 }
 
 QImage PrintPreview::sheetImage(int index, double dpi) const
 {
-    const SheetPainter::SheetCovers sheet = sheetAt(index, dpi);
+    const SheetPainter::SheetCovers sheet = sheetAt(index, geometryFor(m_plan.sheets.at(index)), dpi);
     QImage image(sheet.sheet.page.size().toSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -164,19 +180,15 @@ void PrintPreview::open(frmcovercreator &form, Printer &printer, PaperPolicy pol
     const PrinterCapabilities caps = printer.capabilities();
     // The covers the job would print: those with a picture.
     QList<CoverKind> printed = PrintGroups::printedOf(selection.ticked);
-    printed.erase(std::remove_if(printed.begin(), printed.end(),
-                                 [&](CoverKind k) { return caps.known() && selection.pictures.value(k).isNull(); }),
-                  printed.end());
-    SheetPlan plan = SheetPlanner::plan(printed, policy, caps);
+    for (CoverKind kind : CoverPrintJob::withoutPicture(printed, selection, caps))
+        printed.removeAll(kind);
+    const SheetPlan plan = CoverPrintJob::plannedFor(printed, selection, caps, policy);
     if (plan.sheets.isEmpty()) {
         // Nothing to show: say why, as Print would.
         SheetPlan unused;
         CoverPrintJob::planWithUser(&form, selection, caps, policy, unused);
         return;
     }
-    for (PlannedSheet &sheet : plan.sheets)
-        for (PlannedCover &cover : sheet.covers)
-            cover.fit = selection.fit.value(cover.kind, FitMode::Stretch);
     QPointer<frmcovercreator> window(&form);
     PrintPreview preview(selection, plan, caps, &form);
     // The real job, with its own confirmation, once the preview is closed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoverPrintJob.h"
+#include "PrintAlignment.h"
 #include "SheetPainter.h"
 
 #include <QDialog>
@@ -34,12 +35,13 @@ private:
     SheetGeometry geometryFor(const PlannedSheet &sheet) const;
 
     SheetPaintOptions optionsFor(const PlannedSheet &sheet) const;
-    // A sheet's geometry at `dpi` (never above the printer's), covers and options.
-    SheetPainter::SheetCovers sheetAt(int index, double dpi) const;
+    // A sheet at `dpi` (never above the printer's): its geometry, covers and options.
+    SheetPainter::SheetCovers sheetAt(int index, const SheetGeometry &geometry, double dpi) const;
 
     CoverPrintJob::Selection m_selection;
     SheetPlan m_plan;
     PrinterCapabilities m_printer;
+    PrintAlignment::Choice m_alignment; // as stored for this printer when the preview opened
     std::unique_ptr<QPrinter> m_device;
     std::unique_ptr<QPrinter> m_probe; // the same printer, never printing: asked for each paper's border
     QPrintPreviewWidget *m_view = nullptr;

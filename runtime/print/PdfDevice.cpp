@@ -13,7 +13,6 @@
 
 #include <climits>
 #include <csetjmp>
-#include <cstring>
 #include <cstdio>
 #include <optional>
 #include <vector>

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QPageLayout>
-#include <QPrinter>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -216,23 +215,6 @@ bool SystemPrinter::applyLayout(bool firstPage)
         m_doc->firstPaper = m_paper;
     m_doc->sheet = SheetGeometry::forPage(size, m_orientation, margins, m_doc->device->dpi());
     return firstPage ? m_doc->device->setPage(size, landscape) : m_doc->device->newPage(size, landscape);
-}
-
-std::optional<SheetGeometry> SystemPrinter::setUpPage(QPrinter &printer, int paper, int orientation)
-{
-    const QPageSize size = PaperSizes::pageSize(paper);
-    if (!size.isValid() || !printer.setPageOrientation(QPageLayout::Portrait) || !printer.setPageSize(size))
-        return std::nullopt;
-    QPageLayout layout = printer.pageLayout();
-    if (layout.pageSize().id() != size.id())
-        return std::nullopt;
-    layout.setUnits(QPageLayout::Point);
-    // Qt does not turn the driver's margins with a landscape page; the sheet
-    // geometry does.
-    const QMarginsF margins = layout.minimumMargins();
-    if (orientation == Landscape && !printer.setPageOrientation(QPageLayout::Landscape))
-        return std::nullopt;
-    return SheetGeometry::forPage(size, orientation, margins, printer.resolution());
 }
 
 bool SystemPrinter::paintPicture(const Picture &picture, double x, double y, double width, double height)

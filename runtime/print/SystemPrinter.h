@@ -17,7 +17,6 @@
 // a page's pictures prepared side by side once the page is complete. The
 // document is written as PDF to a private temporary file and handed to CUPS
 // as one job asking for colour and for no scaling by the print system.
-class QPrinter;
 
 //
 // With no printer at all, the document can go to a PDF file instead: the
@@ -55,10 +54,6 @@ public:
         m_fallback = std::move(ask);
         m_fileFailed = std::move(failed);
     }
-    // Sets a full-page printer to the paper (a PaperSizes number) and
-    // orientation, and answers where its printable area lies; the preview
-    // lays out its pages with it too.
-    static std::optional<SheetGeometry> setUpPage(QPrinter &printer, int paper, int orientation);
     // Every document goes to this destination, whatever the default is
     // (a printer the user named); the default itself is left alone.
     void setDestination(const QString &name)
