@@ -19,6 +19,7 @@ struct PrinterCapabilities
     QString name;
     QList<PaperOffer> papers; // empty: not known, the classic papers are assumed
     int defaultPaper = 0;     // the job default's paper; 0 when not known
+    double dpi = 0;           // the finest resolution it prints at; 0 when it does not say
 
     // A PDF file written because no printer exists: it offers every paper.
     bool isFile = false;

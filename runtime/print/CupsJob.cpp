@@ -4,8 +4,6 @@
 
 #include <QFile>
 
-#include <algorithm>
-
 #include <cups/cups.h>
 
 namespace CupsJob {
@@ -67,32 +65,6 @@ bool submitPdf(const QString &destination, const QString &path, const QString &t
     cupsFreeDestInfo(info);
     cupsFreeDests(1, dest);
     return ok ? true : fail(why);
-}
-
-} // namespace CupsJob
-
-namespace CupsJob {
-
-double finestResolution(const QString &destination)
-{
-    cups_dest_t *dest = CupsPrinterInfo::namedDestination(destination);
-    if (!dest)
-        return 0;
-    double dpi = 0;
-    if (cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-        ipp_attribute_t *a = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
-        if (!a)
-            a = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
-        for (int i = 0; a && i < ippGetCount(a); ++i) {
-            int y = 0;
-            ipp_res_t units = IPP_RES_PER_INCH;
-            const int x = ippGetResolution(a, i, &y, &units);
-            dpi = std::max(dpi, units == IPP_RES_PER_CM ? x * 2.54 : double(x));
-        }
-        cupsFreeDestInfo(info);
-    }
-    cupsFreeDests(1, dest);
-    return dpi;
 }
 
 } // namespace CupsJob

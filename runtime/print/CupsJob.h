@@ -16,9 +16,3 @@ bool submitPdf(const QString &destination, const QString &path, const QString &t
                QString *error = nullptr);
 
 } // namespace CupsJob
-
-namespace CupsJob {
-// The finest resolution the destination prints at, in dots per inch; 0
-// when it does not say.
-double finestResolution(const QString &destination);
-} // namespace CupsJob

@@ -5,6 +5,8 @@
 #include <QSizeF>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <cups/cups.h>
 
 namespace CupsPrinterInfo {
@@ -156,6 +158,15 @@ PrinterCapabilities read(const QString &destination)
         cups_size_t def{};
         if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def))
             caps.defaultPaper = paperOf(def);
+        ipp_attribute_t *resolution = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+        if (!resolution)
+            resolution = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+        for (int i = 0; resolution && i < ippGetCount(resolution); ++i) {
+            int y = 0;
+            ipp_res_t units = IPP_RES_PER_INCH;
+            const int x = ippGetResolution(resolution, i, &y, &units);
+            caps.dpi = std::max(caps.dpi, units == IPP_RES_PER_CM ? x * 2.54 : double(x));
+        }
         cupsFreeDestInfo(info);
     }
     const QString accepting = QString::fromUtf8(cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options));

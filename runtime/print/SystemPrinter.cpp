@@ -171,7 +171,7 @@ bool SystemPrinter::openOnPrinter(const QString &destination)
     doc->temporary = std::make_unique<QTemporaryFile>(doc->spool->filePath(QStringLiteral("covers-XXXXXX.pdf")));
     if (!doc->temporary->open())
         return false;
-    const double dpi = CupsJob::finestResolution(destination);
+    const double dpi = doc->printer.dpi;
     doc->device = std::make_unique<PdfDevice>(doc->temporary.get(), dpi > 0 ? dpi : FileResolution);
     return open(std::move(doc));
 }
