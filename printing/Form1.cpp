@@ -78,15 +78,14 @@ void Form1::Form_Load()
 {
     m_list->clear();
     const int count = m_printers.count();
-    for (int i = 0; i < count; ++i) {
-        const QString name = m_printers.deviceName(i);
-        m_list->addItem(name);
-        if (m_status) {
-            const QString status = m_status(name);
-            QListWidgetItem *item = m_list->item(m_list->count() - 1);
-            item->setToolTip(status);
-            item->setData(Qt::AccessibleDescriptionRole, status);
-        }
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(m_printers.deviceName(i));
+    m_list->addItems(names);
+    const QStringList status = m_status ? m_status(names) : QStringList();
+    for (int i = 0; i < status.size() && i < m_list->count(); ++i) {
+        m_list->item(i)->setToolTip(status[i]);
+        m_list->item(i)->setData(Qt::AccessibleDescriptionRole, status[i]);
     }
     m_list->setCurrentItem(nullptr);
     m_list->clearSelection();

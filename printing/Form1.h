@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -36,9 +37,11 @@ public:
     const cSetDfltPrinter *switcher() const { return m_switcher.get(); }
 
     void Form_Load();
-    // A line for each printer's tooltip: its state, and whether it is the
-    // current default. The list's entries stay the printers' names.
-    void setPrinterStatus(std::function<QString(const QString &name)> status) { m_status = std::move(status); }
+    // A line for each printer's tooltip (its state, and whether it is the
+    // current default), asked for all the listed printers at once. The
+    // list's entries stay the printers' names.
+    using StatusLines = std::function<QStringList(const QStringList &names)>;
+    void setPrinterStatus(StatusLines status) { m_status = std::move(status); }
     void Command1_Click();
     void Command2_Click();
 
@@ -52,5 +55,5 @@ private:
     QListWidget *m_list = nullptr;
     QPushButton *m_select = nullptr;
     QPushButton *m_cancel = nullptr;
-    std::function<QString(const QString &)> m_status;
+    StatusLines m_status;
 };

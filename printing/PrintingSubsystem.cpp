@@ -85,12 +85,16 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
         {
             platform->chooser = new Form1(*platform->printers, *platform->profile, *platform->version,
                                           *platform->spooler, &form);
-            platform->chooser->setPrinterStatus([](const QString &name) {
-                const PrinterCapabilities caps = CupsPrinterInfo::read(name);
-                const auto current = CupsDestinations::userDefault();
-                const QString state = CupsPrinterInfo::stateText(caps);
-                return current && current->name == name ? QStringLiteral("The current default printer. ") + state
-                                                        : state;
+            platform->chooser->setPrinterStatus([](const QStringList &names) {
+                const auto current = CupsDestinations::userDefault(); // once for the whole list
+                QStringList lines;
+                for (const QString &name : names) {
+                    const QString state = CupsPrinterInfo::stateText(CupsPrinterInfo::read(name));
+                    lines.append(current && current->name == name ? QStringLiteral("The current default printer. ")
+                                                                        + state
+                                                                  : state);
+                }
+                return lines;
             });
         }
         platform->chooser->showChooser();
