@@ -20,9 +20,7 @@ bool plain(char c)
 
 QString read(const QString &key)
 {
-    QString buffer(BufferSize, QLatin1Char(' '));
-    const int n = Profile::GetPrivateProfileString(Section, key, QString(), buffer, BufferSize, SettingsLocation::readPath());
-    return buffer.left(n);
+    return Profile::readString(Section, key, QString(), SettingsLocation::readPath(), BufferSize);
 }
 
 // A stored number inside [min, max], to `decimals` places; `fallback` otherwise.

@@ -25,10 +25,8 @@ PaperPolicy PrintSettings::paperFromName(const QString &name)
 
 PrintSettings::PrintSettings()
 {
-    QString buffer(64, QLatin1Char('*'));
-    Profile::GetPrivateProfileString(QString::fromLatin1(Section), QString::fromLatin1(PaperKey), QString(), buffer, 64,
-                                     SettingsLocation::readPath());
-    m_paper = paperFromName(buffer.section(QChar(0), 0, 0));
+    m_paper = paperFromName(Profile::readString(QString::fromLatin1(Section), QString::fromLatin1(PaperKey), QString(),
+                                                SettingsLocation::readPath(), 64));
 }
 
 bool PrintSettings::setPaper(PaperPolicy policy)

@@ -7,11 +7,9 @@ FitModeSettings::FitModeSettings()
 {
     const QString file = SettingsLocation::readPath();
     for (CoverKind kind : CoverCatalogue::kinds()) {
-        QString value(16, QChar());
-        const int length = Profile::GetPrivateProfileString(QString::fromLatin1(Section),
-                                                            CoverCatalogue::info(kind).SettingsKey(),
-                                                            QStringLiteral("Stretch"), value, int(value.size()), file);
-        m_modes[size_t(CoverCatalogue::index(kind))] = fitModeFromName(value.left(length).trimmed());
+        const QString value = Profile::readString(QString::fromLatin1(Section), CoverCatalogue::info(kind).SettingsKey(),
+                                                  QStringLiteral("Stretch"), file, 16);
+        m_modes[size_t(CoverCatalogue::index(kind))] = fitModeFromName(value.trimmed());
     }
 }
 

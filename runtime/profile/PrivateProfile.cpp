@@ -308,6 +308,13 @@ int GetPrivateProfileString(const QString &section, const QString &key, const QS
     return int(length);
 }
 
+QString readString(const QString &section, const QString &key, const QString &defaultValue, const QString &file,
+                   int size)
+{
+    QString buffer(qMax(size, 1), QChar(0));
+    return buffer.left(GetPrivateProfileString(section, key, defaultValue, buffer, size, file));
+}
+
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &file)
 {

@@ -22,6 +22,11 @@ namespace Profile {
 int GetPrivateProfileString(const QString &section, const QString &key, const QString &defaultValue,
                             QString &buffer, int size, const QString &file);
 
+// The same value as a string of its own: what the call above copies into a
+// buffer of `size`.
+QString readString(const QString &section, const QString &key, const QString &defaultValue, const QString &file,
+                   int size);
+
 // Sets `key` in `section` of `file` to `value`: the key's first line is
 // rewritten in place, a new key goes after the last line of its section, a new
 // section at the end of the file; every other line is kept byte for byte. The
