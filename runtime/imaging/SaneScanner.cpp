@@ -16,7 +16,7 @@
 namespace {
 
 // The longest side a picture may have anywhere in the program.
-constexpr qint64 MaxSide = 65500;
+constexpr qint64 MaxSide = PictureCodec::MaxSide;
 // What a backend may add to a line beyond its samples (word alignment and the like).
 constexpr qint64 MaxLinePadding = 4096;
 
