@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -59,10 +60,14 @@ struct SaveTarget
     explicit SaveTarget(const QString &path) : file(path) { zip_error_init(&error); }
     ~SaveTarget() { zip_error_fini(&error); }
 
+    // The system's words (errno) when Qt has none of its own, as after a
+    // failed write into a full disk.
     zip_int64_t fail(int zipError, const QString &reason)
     {
+        const int systemError = errno;
         if (why.isEmpty())
-            why = reason;
+            why = reason.isEmpty() || reason == QLatin1String("Unknown error") ? QString::fromLocal8Bit(std::strerror(systemError))
+                                                                              : reason;
         zip_error_set(&error, zipError, 0);
         return -1;
     }
