@@ -15,6 +15,9 @@ namespace KillSets {
 inline QByteArray noiseBmp(int width, int height, quint32 seed)
 {
     QImage image(width, height, QImage::Format_RGB32);
+    // Fixed, or the header would follow the screen of whichever process writes it.
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
     QRandomGenerator random(seed);
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));

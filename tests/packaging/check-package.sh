@@ -43,6 +43,8 @@ expect=(
   usr/lib/kovra2/help/settings-file.html
   usr/share/applications/kovra2.desktop
   usr/share/icons/hicolor/scalable/apps/kovra2.svg
+  usr/share/icons/hicolor/scalable/mimetypes/application-x-kovra2-coverset.svg
+  usr/share/mime/packages/kovra2-coverset.xml
   usr/share/metainfo/org.example.kovra2.metainfo.xml
   usr/share/man/man1/kovra2.1.gz
   usr/share/doc/kovra2/copyright
@@ -75,6 +77,11 @@ echo "== kovra2 --version"
 echo "$out"
 grep -qx "kovra2 $version" <<<"$out" || fail "--version does not say $version"
 
+grep -qx 'MimeType=application/x-kovra2-coverset;' "$root/usr/share/applications/kovra2.desktop" \
+  || fail "the desktop entry does not open cover sets"
+if command -v xmllint >/dev/null && [ -f /usr/share/mime/packages/freedesktop.org.xml ]; then
+  xmllint --noout "$root/usr/share/mime/packages/kovra2-coverset.xml" || fail "the cover set type is not well-formed XML"
+fi
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/kovra2.desktop" || fail "desktop entry"
 fi
