@@ -630,7 +630,7 @@ Saved write(const QString &path, const CoverSetContents &contents)
               && addBuffer(za, QLatin1String(ManifestEntry), json, ZIP_CM_DEFLATE, &why);
     // Pictures are already compressed: stored as they are, byte for byte.
     for (auto it = entryNames.cbegin(); ok && it != entryNames.cend(); ++it)
-        ok = addBuffer(za, it.value(), contents.covers.value(it.key()).picture.bytes, ZIP_CM_STORE, &why);
+        ok = addBuffer(za, it.value(), contents.covers.constFind(it.key())->picture.bytes, ZIP_CM_STORE, &why);
     if (!ok) {
         saved.error = QStringLiteral("it could not be saved (%1)").arg(why);
         return saved;
