@@ -3,6 +3,7 @@
 #include "PictureCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -646,6 +647,13 @@ Saved write(const QString &path, const CoverSetContents &contents)
 
 Opened read(const QString &path)
 {
+    // A pipe or a device would be read without end; a folder is no set.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        Opened out;
+        out.error = notOurs();
+        return out;
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t *src = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);

@@ -30,7 +30,10 @@ inline constexpr int MaxOriginalNameLength = 4096;
 
 struct Saved
 {
-    QString error; // empty: the file now holds the set; else why not, and the old file is kept
+    // Empty: the file now holds the set. Else why not, and the old file is
+    // kept; worded to follow the file's name: "it could not be saved (No
+    // space left on device)".
+    QString error;
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -47,7 +50,10 @@ struct Opened
 {
     CoverSetContents contents; // what could be used
     QList<Skipped> skipped;    // what could not, each named
-    QString error;             // empty: `contents` is the set; else why nothing is usable
+    // Empty: `contents` is the set. Else why nothing is usable, worded to
+    // follow the file's name: "it is not a Kovra 2 cover set", "it was made
+    // by a newer Kovra 2 (...)".
+    QString error;
     bool ok() const { return error.isEmpty(); }
 };
 

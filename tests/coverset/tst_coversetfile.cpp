@@ -352,10 +352,14 @@ private slots:
         QCOMPARE(readBytes(path), file);
     }
 
-    void a_file_that_cannot_be_read_says_so()
+    void what_is_not_a_readable_file_says_so()
     {
         QVERIFY(CoverSetFile::read(m_dir.filePath(QStringLiteral("nowhere.kovra"))).error.contains(QStringLiteral("cannot be read")));
-        QVERIFY(!CoverSetFile::read(m_dir.path()).ok());
+        QVERIFY(CoverSetFile::read(m_dir.path()).error.contains(QStringLiteral("not a Kovra 2 cover set")));
+        // A pipe nobody writes to must not be waited on.
+        const QString pipe = m_dir.filePath(QStringLiteral("pipe.kovra"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(CoverSetFile::read(pipe).error.contains(QStringLiteral("not a Kovra 2 cover set")));
     }
 
     void a_save_that_cannot_be_made_keeps_the_old_file_data()
