@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -388,13 +389,14 @@ private:
         const QJsonObject root = document.object();
         const QJsonValue version = root.value(VersionKey);
         const double v = version.toDouble(-1);
-        if (!version.isDouble() || v < 1 || v != double(qint64(v))) {
+        if (!version.isDouble() || !(v >= 1) || std::floor(v) != v) {
             error(QStringLiteral("its description of the covers (%1) has no valid version number").arg(name));
             return std::nullopt;
         }
         if (v > CoverSetContents::CurrentVersion) {
+            // Compared as a double: a version of 1e300 must not be cast to an integer.
             error(QStringLiteral("it was made by a newer Kovra 2 (file version %1; this one reads up to version %2)")
-                      .arg(qint64(v))
+                      .arg(v < 1e15 ? QString::number(qint64(v)) : QString::number(v))
                       .arg(CoverSetContents::CurrentVersion));
             return std::nullopt;
         }

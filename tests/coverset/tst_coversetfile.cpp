@@ -303,6 +303,11 @@ private slots:
         QTest::newRow("newer version")
             << ZipForge::build({mimetype(), manifest(j("{'version': 2, 'covers': {}}")), {"pictures/Front.png", png(1)}})
             << QStringLiteral("made by a newer Kovra 2") << QString() << QStringList();
+        QTest::newRow("a version no number can hold")
+            << ZipForge::build({mimetype(), manifest(j("{'version': 1e300, 'covers': {}}"))})
+            << QStringLiteral("made by a newer Kovra 2") << QString() << QStringList();
+        QTest::newRow("a version with a fraction") << ZipForge::build({mimetype(), manifest(j("{'version': 1.5}"))})
+                                                   << QStringLiteral("no valid version") << QString() << QStringList();
         QTest::newRow("wrong types inside")
             << ZipForge::build({mimetype(),
                                 manifest(j("{'version': 1, 'covers': {'Front': {'picture': 'pictures/Front.png',"
