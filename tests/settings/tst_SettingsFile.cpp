@@ -1,3 +1,4 @@
+#include "CoverSet.h"
 #include "App.h"
 #include "CheckBox.h"
 #include "DirListBox.h"
@@ -355,7 +356,7 @@ private slots:
         {
             auto w = start();
             w->SSTab1()->setTab(2);
-            w->slotFor(CoverKind::Back)->setPicture(Picture::fromImage(QImage(40, 30, QImage::Format_RGB32)));
+            w->coverSet().setPicture(CoverKind::Back, Picture::fromImage(QImage(40, 30, QImage::Format_RGB32)));
             w->Check(1)->click();
             w->Check(3)->click();
             QVERIFY(w->dirSelect()->setPath(m_subfolder));
