@@ -334,6 +334,8 @@ void frmcovercreator::Form_Load()
         m_hooks.captureStartupPrinter(*this);
     if (m_hooks.readSettings)
         m_hooks.readSettings(*this);
+    // Ticks and the tab brought back from the last run are no unsaved change.
+    m_coverSet->markClean();
 
     m_timer1->start();
     m_timer2->start();
