@@ -2,6 +2,7 @@
 #include "CoverSet.h"
 #include "DirListBox.h"
 #include "FileListBox.h"
+#include "FitModeSettings.h"
 #include "ImageControl.h"
 #include "PictureFiles.h"
 #include "SSTab.h"
@@ -164,12 +165,14 @@ void UndoTest::each_way_into_a_slot_is_one_undo_step()
     QCOMPARE(slot->picture().size(), QSize(12, 12));
     QCOMPARE(slot->fitMode(), FitMode::Stretch);
     QCOMPARE(w.coverSet().fitMode(kind), FitMode::Stretch);
+    QCOMPARE(FitModeSettings().mode(kind), FitMode::Stretch); // the next run starts from the mode undone to
     QCOMPARE(editItem(w, QStringLiteral("redo"))->text(), QString(undoText).replace(QLatin1String("Undo"), QLatin1String("Redo")));
 
     QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    if (fit)
+    if (fit) {
         QCOMPARE(slot->fitMode(), FitMode::Fill);
-    else
+        QCOMPARE(FitModeSettings().mode(kind), FitMode::Fill);
+    } else
         QCOMPARE(slot->picture().size(), QSize(30, 40));
 }
 
