@@ -270,6 +270,7 @@ bool CoverSet::loadContents(const CoverSetContents &contents, QStringList *skipp
         active = kindFromKey(contents.active);
 
     // Everything checked: now the set changes, each change signalled.
+    m_loading = true;
     m_undo->clear();
     for (CoverKind kind : CoverCatalogue::kinds()) {
         const Cover &cover = covers[size_t(CoverCatalogue::index(kind))];
@@ -285,6 +286,7 @@ bool CoverSet::loadContents(const CoverSetContents &contents, QStringList *skipp
     setActiveKind(active);
     m_unknownCovers = unknown;
     m_setExtra = contents.extra;
+    m_loading = false;
     markClean();
     if (skipped)
         *skipped = said;

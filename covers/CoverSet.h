@@ -77,6 +77,10 @@ public:
     // the set is then left as it was.
     bool loadContents(const CoverSetContents &contents, QStringList *skipped = nullptr);
 
+    // True while loadContents replaces the set: what changes then is the
+    // file's, not a choice the user just made.
+    bool isLoading() const { return m_loading; }
+
     // What the print job reads: the ticked kinds, their pictures and modes.
     CoverSelection selection() const;
 
@@ -120,5 +124,6 @@ private:
     QString m_fileName;
     QSize m_screenCover{512, 512};
     bool m_modified = false;
+    bool m_loading = false;
     std::unique_ptr<QUndoStack> m_undo;
 };

@@ -49,9 +49,10 @@ SlotPictures::SlotPictures(frmcovercreator &window)
             menuFor(kind)->popup(slot->mapToGlobal(at));
         });
     }
-    // Each change of a fit mode is kept as the kind's choice for the next run.
+    // Each fit mode the user chooses (or undoes to) is kept as the kind's
+    // choice for the next run; the modes of a set being opened are its own.
     connect(&set, &CoverSet::fitModeChanged, this, [this](CoverKind kind, FitMode mode) {
-        if (m_settings.mode(kind) != mode)
+        if (!m_window.coverSet().isLoading() && m_settings.mode(kind) != mode)
             m_settings.setMode(kind, mode);
     });
     QTabBar *bar = window.SSTab1()->tabBar();

@@ -1,4 +1,6 @@
+#include "App.h"
 #include "CheckBox.h"
+#include "FitModeSettings.h"
 #include "CoverSet.h"
 #include "ImageControl.h"
 #include "PictureCodec.h"
@@ -8,6 +10,7 @@
 #include <QBuffer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -33,10 +36,28 @@ class CoverSetViewTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
     void a_whole_set_loaded_shows_in_every_slot_box_and_tab();
     void ticks_follow_the_print_rules_either_way();
     void the_open_tab_is_the_active_kind();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void CoverSetViewTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    App::setPath(m_dir->path()); // kovra2.ini goes here
+}
+
+void CoverSetViewTest::cleanup()
+{
+    App::setPath(QString());
+    m_dir.reset();
+}
 
 void CoverSetViewTest::a_whole_set_loaded_shows_in_every_slot_box_and_tab()
 {
@@ -55,6 +76,7 @@ void CoverSetViewTest::a_whole_set_loaded_shows_in_every_slot_box_and_tab()
 
     QCOMPARE(w.slotFor(CoverKind::Back)->picture().size(), QSize(40, 30));
     QCOMPARE(w.slotFor(CoverKind::Back)->fitMode(), FitMode::Fill);
+    QCOMPARE(FitModeSettings().mode(CoverKind::Back), FitMode::Stretch); // the set's own, not the next run's
     QCOMPARE(w.slotFor(CoverKind::DVD)->picture().encoded(), dvd.picture.bytes);
     QVERIFY(w.slotFor(CoverKind::Front)->picture().isNull());
     QCOMPARE(w.SSTab1()->Tab(), CoverCatalogue::index(CoverKind::PSP));
