@@ -19,11 +19,10 @@
 #include "SystemPrinters.h"
 #include "frmcovercreator.h"
 
-#include <QPointer>
-
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 
 PrintingPlatform::PrintingPlatform() = default;

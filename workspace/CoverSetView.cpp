@@ -20,8 +20,7 @@ std::optional<CoverKind> kindOfTab(int tab)
 } // namespace
 
 CoverSetView::CoverSetView(CoverSet &set, frmcovercreator &window)
-    : QObject(&window)
-    , m_set(set)
+    : m_set(set)
     , m_window(window)
 {
     showAll();

@@ -96,7 +96,7 @@ frmcovercreator::frmcovercreator(MainWindowHooks hooks, QWidget *parent)
     // Drops, paste and each slot's menu of fit modes.
     m_slotPictures = new SlotPictures(*this);
     // From here on the slots, boxes and tabs show the cover set.
-    new CoverSetView(*m_coverSet, *this);
+    m_coverSetView = std::make_unique<CoverSetView>(*m_coverSet, *this);
     // Pictures loaded from here on are decoded for the screen as large as a slot shows them.
     m_coverSet->setScreenCover(m_slots[0]->size() * m_slots[0]->devicePixelRatioF());
 

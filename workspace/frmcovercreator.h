@@ -101,6 +101,7 @@ private:
 
     MainWindowHooks m_hooks;
     std::unique_ptr<CoverSet> m_coverSet;
+    std::unique_ptr<CoverSetView> m_coverSetView; // after the set: goes before it
     SSTab *m_tabs = nullptr;
     std::array<ImageControl *, CoverCatalogue::KindCount> m_slots{};
     std::array<CheckBox *, CoverCatalogue::KindCount> m_checks{};
