@@ -3,6 +3,7 @@
 #include "PrintAlignment.h"
 
 #include "CoverPrintJob.h"
+#include "CoverSet.h"
 #include "CoverText.h"
 #include "CupsDestinations.h"
 #include "PaperSizes.h"
@@ -127,7 +128,8 @@ Outcome run(const Request &request)
     if (!request.printer.isEmpty() && !request.pdf.isEmpty())
         return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
 
-    CoverPrintJob::Selection selection;
+    // The covers named become a cover set, read by the job as the window's is.
+    CoverSet set;
     for (CoverKind kind : kinds) {
         const QString file = request.covers.value(kind);
         if (file.isEmpty())
@@ -138,10 +140,10 @@ Outcome run(const Request &request)
         const Picture picture = LoadPicture(file, NoScreen, &why);
         if (picture.isNull())
             return failed(Failed, QStringLiteral("the %1 picture %2 is refused: %3.").arg(caption(kind), file, why));
-        selection.ticked.append(kind);
-        selection.pictures.insert(kind, picture);
-        selection.fit.insert(kind, FitMode::Stretch);
+        set.setPicture(kind, picture, file);
+        set.setTicked(kind, true);
     }
+    const CoverPrintJob::Selection selection = set.selection();
 
     SystemPrinter printer;
     QString where;
@@ -168,7 +170,7 @@ Outcome run(const Request &request)
                                   .arg(where.isEmpty() ? QStringLiteral("the default printer") : where));
     if (!caps.isFile)
         where = caps.name;
-    SheetPlan plan = SheetPlanner::plan(selection.ticked, request.paper, caps);
+    SheetPlan plan = CoverPrintJob::plannedFor(selection.ticked, selection, caps, request.paper);
     if (const QString why = refusal(plan, caps, where); !why.isEmpty())
         return failed(Failed, why);
     if (plan.sheets.isEmpty())

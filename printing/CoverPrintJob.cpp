@@ -1,14 +1,12 @@
 #include "CoverPrintJob.h"
 
-#include "CheckBox.h"
+#include "CoverSet.h"
 #include "CoverText.h"
-#include "ImageControl.h"
 #include "MsgBox.h"
 #include "PaperSizes.h"
 #include "PrintAlignment.h"
 #include "PrintGroups.h"
 #include "Printer.h"
-#include "frmcovercreator.h"
 
 #include <QStringList>
 
@@ -39,19 +37,6 @@ void tell(QWidget *parent, const QString &text)
 }
 
 } // namespace
-
-Selection readSelection(const frmcovercreator &form)
-{
-    Selection s;
-    for (CoverKind kind : CoverCatalogue::kinds()) {
-        if (form.checkFor(kind)->Value() != 1)
-            continue;
-        s.ticked.append(kind);
-        s.pictures.insert(kind, form.slotFor(kind)->picture());
-        s.fit.insert(kind, form.slotFor(kind)->fitMode());
-    }
-    return s;
-}
 
 int CdSelectionCode(bool front, bool inside, bool back)
 {
@@ -182,19 +167,19 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
     return true;
 }
 
-void cmdPrint_Click(frmcovercreator &form, Printer &printer, PaperPolicy policy)
+void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, PaperPolicy policy)
 {
     printer.setTrackDefault(true);
 
-    const Selection selection = readSelection(form);
+    const Selection selection = set.selection();
     const PrinterCapabilities caps = printer.capabilities();
     SheetPlan plan;
     if (PrintGroups::printedOf(selection.ticked).isEmpty()) {
         // Nothing to print (Print enabled by hand): the confirmation, and nothing after it.
-        MsgBox::show(&form, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title);
+        MsgBox::show(parent, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title);
         return;
     }
-    if (!planWithUser(&form, selection, caps, policy, plan))
+    if (!planWithUser(parent, selection, caps, policy, plan))
         return;
     const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
     // Without any printer the covers go to a file: there is no printer to check.
@@ -202,7 +187,7 @@ void cmdPrint_Click(frmcovercreator &form, Printer &printer, PaperPolicy policy)
     const QString lost = PrintAlignment::lostLine(plan, caps, alignment.adjustment);
     if (!lost.isEmpty())
         confirmation += QLatin1Char('\n') + lost;
-    if (!caps.isFile && MsgBox::show(&form, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
+    if (!caps.isFile && MsgBox::show(parent, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
         return;
     printer.setAdjustment(alignment.adjustment);
 

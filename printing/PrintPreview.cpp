@@ -5,7 +5,7 @@
 #include "PaperSizes.h"
 #include "PrintGroups.h"
 #include "Printer.h"
-#include "frmcovercreator.h"
+#include "CoverSet.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -169,11 +169,12 @@ QImage PrintPreview::sheetImage(int index, double dpi) const
     return image;
 }
 
-void PrintPreview::open(frmcovercreator &form, Printer &printer, PaperPolicy policy)
+void PrintPreview::open(const CoverSet &set, QWidget *parent, Printer &printer, PaperPolicy policy,
+                        const std::function<void()> &print)
 {
-    const CoverPrintJob::Selection selection = CoverPrintJob::readSelection(form);
+    const CoverPrintJob::Selection selection = set.selection();
     if (PrintGroups::printedOf(selection.ticked).isEmpty()) {
-        MsgBox::show(&form, QStringLiteral("Please select a cover option to print!"), MsgBox::OKOnly | MsgBox::Critical,
+        MsgBox::show(parent, QStringLiteral("Please select a cover option to print!"), MsgBox::OKOnly | MsgBox::Critical,
                      QStringLiteral("No Cover Option Selected!"));
         return;
     }
@@ -186,12 +187,12 @@ void PrintPreview::open(frmcovercreator &form, Printer &printer, PaperPolicy pol
     if (plan.sheets.isEmpty()) {
         // Nothing to show: say why, as Print would.
         SheetPlan unused;
-        CoverPrintJob::planWithUser(&form, selection, caps, policy, unused);
+        CoverPrintJob::planWithUser(parent, selection, caps, policy, unused);
         return;
     }
-    QPointer<frmcovercreator> window(&form);
-    PrintPreview preview(selection, plan, caps, &form);
+    QPointer<QWidget> window(parent);
+    PrintPreview preview(selection, plan, caps, parent);
     // The real job, with its own confirmation, once the preview is closed.
-    if (preview.exec() == QDialog::Accepted && window)
-        window->Print_Click();
+    if (preview.exec() == QDialog::Accepted && window && print)
+        print();
 }

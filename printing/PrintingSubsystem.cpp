@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 
 PrintingPlatform::PrintingPlatform() = default;
@@ -66,14 +67,18 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
 {
     hooks.printCovers = [platform](frmcovercreator &form) {
         platform->dialogParent = &form;
-        CoverPrintJob::cmdPrint_Click(form, *platform->printer, platform->settings().paper());
+        CoverPrintJob::cmdPrint_Click(form.coverSet(), &form, *platform->printer, platform->settings().paper());
     };
     hooks.addPrintMenuItems = [platform](frmcovercreator &form, QMenu *fileMenu) {
         PrintMenu::Commands commands;
         commands.settings = &platform->settings();
         commands.preview = [platform](frmcovercreator &f) {
             platform->dialogParent = &f;
-            PrintPreview::open(f, *platform->printer, platform->settings().paper());
+            QPointer<frmcovercreator> window(&f);
+            PrintPreview::open(f.coverSet(), &f, *platform->printer, platform->settings().paper(), [window] {
+                if (window)
+                    window->Print_Click();
+            });
         };
         PrintMenu::addItems(form, fileMenu, commands);
         // Alignment belongs to a printer: a platform without one (tests) offers none.

@@ -10,6 +10,7 @@
 // Run: build/bench/bench_loading [folder for the scratch files]
 // (QT_QPA_PLATFORM=offscreen works). Needs djpeg (libjpeg-turbo-progs).
 
+#include "CoverSet.h"
 #include "DirListBox.h"
 #include "FileListBox.h"
 #include "ImageBrowser.h"
@@ -221,7 +222,7 @@ int main(int argc, char *argv[])
             eight.push_back(f);
         }
         for (CoverKind kind : CoverCatalogue::kinds())
-            window.slotFor(kind)->setPicture(Picture());
+            window.coverSet().setPicture(kind, Picture());
         QCoreApplication::processEvents();
         const long before = statusKb("VmRSS:");
         resetPeak();
@@ -229,7 +230,7 @@ int main(int argc, char *argv[])
         qint64 files = 0;
         for (CoverKind kind : CoverCatalogue::kinds()) {
             const QString f = eight[size_t(CoverCatalogue::index(kind))];
-            window.slotFor(kind)->setPicture(LoadPicture(f, slotSize));
+            window.coverSet().setPicture(kind, LoadPicture(f, slotSize), f);
             files += QFileInfo(f).size();
         }
         window.SSTab1()->setTab(0);

@@ -18,6 +18,7 @@
 // page drawn, against the print job's hand-over in the same run.
 #include "CheckBox.h"
 #include "CoverCatalogue.h"
+#include "CoverSet.h"
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
 #include "PictureLoader.h"
@@ -189,10 +190,10 @@ std::unique_ptr<frmcovercreator> openForm(MainWindowHooks &hooks, const QStringL
     hooks.endApplication = [] {};
     auto form = std::make_unique<frmcovercreator>(hooks);
     form->Form_Load();
-    form->slotFor(CoverKind::Front)->setPicture(LoadPicture(photos[0]));
-    form->slotFor(CoverKind::Inside)->setPicture(LoadPicture(photos[1]));
-    form->slotFor(CoverKind::Back)->setPicture(LoadPicture(photos[2]));
-    form->slotFor(CoverKind::DVD)->setPicture(LoadPicture(photos[0]));
+    form->coverSet().setPicture(CoverKind::Front, LoadPicture(photos[0]), photos[0]);
+    form->coverSet().setPicture(CoverKind::Inside, LoadPicture(photos[1]), photos[1]);
+    form->coverSet().setPicture(CoverKind::Back, LoadPicture(photos[2]), photos[2]);
+    form->coverSet().setPicture(CoverKind::DVD, LoadPicture(photos[0]), photos[0]);
     QApplication::processEvents();
     return form;
 }
@@ -201,6 +202,8 @@ void tick(frmcovercreator &form, const Job &job)
 {
     for (CoverKind k : CoverCatalogue::kinds())
         form.checkFor(k)->setValue(job.kinds.contains(k) ? 1 : 0);
+    for (CoverKind k : CoverCatalogue::kinds()) // what the rules left aside is ticked in the set itself
+        form.coverSet().setTicked(k, job.kinds.contains(k));
     form.cmdPrint()->setEnabled(true);
 }
 
@@ -367,7 +370,7 @@ int main(int argc, char **argv)
                 QElapsedTimer timer;
                 timer.start();
                 SystemPrinter printer;
-                const CoverPrintJob::Selection selection = CoverPrintJob::readSelection(*form);
+                const CoverPrintJob::Selection selection = form->coverSet().selection();
                 const PrinterCapabilities caps = printer.capabilities();
                 SheetPlan plan = SheetPlanner::plan(PrintGroups::printedOf(selection.ticked), PaperPolicy::Automatic, caps);
                 PrintPreview preview(selection, plan, caps, form.get());

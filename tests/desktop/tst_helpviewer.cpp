@@ -114,7 +114,7 @@ QList<LayoutPrinter::Drawing> printedFor(const QList<CoverKind> &ticked)
     for (CoverKind kind : ticked)
         window.checkFor(kind)->setValue(1);
     LayoutPrinter printer;
-    CoverPrintJob::cmdPrint_Click(window, printer);
+    CoverPrintJob::cmdPrint_Click(window.coverSet(), &window, printer);
     return printer.drawings;
 }
 

@@ -3,6 +3,7 @@
 #include "TickCovers.h"
 #include "CheckBox.h"
 #include "CoverCatalogue.h"
+#include "CoverSet.h"
 #include "CupsProfile.h"
 #include "CupsServer.h"
 #include "CupsSpooler.h"
@@ -84,7 +85,7 @@ class CupsPrintingTest : public QObject
     void loadAll(frmcovercreator &form)
     {
         for (auto it = m_files.begin(); it != m_files.end(); ++it)
-            form.slotFor(it.key())->setPicture(LoadPicture(it.value()));
+            form.coverSet().setPicture(it.key(), LoadPicture(it.value()));
     }
 
     static void tick(frmcovercreator &form, const QList<CoverKind> &kinds) { tickCovers(form, kinds); }
@@ -423,7 +424,7 @@ private slots:
         auto s = openMainWindow();
         QImage screen(10, 10, QImage::Format_RGB32);
         screen.fill(Qt::red);
-        s->form->slotFor(CoverKind::Front)->setPicture(
+        s->form->coverSet().setPicture(CoverKind::Front, 
             Picture::fromEncoded(QByteArray("no longer a JPEG"), "jpeg", QSize(900, 900), screen));
         tick(*s->form, {CoverKind::Front});
         s->form->cmdPrint()->click();

@@ -4,6 +4,7 @@
 #include "TickCovers.h"
 #include "CheckBox.h"
 #include "CoverCatalogue.h"
+#include "CoverSet.h"
 #include "CupsServer.h"
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
@@ -122,7 +123,7 @@ class PaperCupsTest : public QObject
     {
         auto s = PrintingWindow::open();
         for (auto it = m_files.begin(); it != m_files.end(); ++it)
-            s->form->slotFor(it.key())->setPicture(LoadPicture(it.value()));
+            s->form->coverSet().setPicture(it.key(), LoadPicture(it.value()));
         return s;
     }
 
@@ -341,7 +342,7 @@ private slots:
         auto s = openMainWindow();
         paperChoice(*s->form, policy.toLatin1().constData())->trigger();
         for (K kind : empty)
-            s->form->slotFor(kind)->setPicture(Picture());
+            s->form->coverSet().setPicture(kind, Picture());
         tickCovers(*s->form, ticked);
         s->boxes.answers = {answer, MsgBox::OK};
         s->form->cmdPrint()->click();

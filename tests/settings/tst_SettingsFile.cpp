@@ -1,3 +1,4 @@
+#include "CoverSet.h"
 #include "App.h"
 #include "CheckBox.h"
 #include "DirListBox.h"
@@ -6,6 +7,7 @@
 #include "ImageControl.h"
 #include "RecordingMsgBox.h"
 #include "SSTab.h"
+#include "SettingsControls.h"
 #include "SettingsFile.h"
 #include "Volumes.h"
 #include "frmcovercreator.h"
@@ -101,8 +103,8 @@ private:
     std::unique_ptr<frmcovercreator> start()
     {
         MainWindowHooks hooks;
-        hooks.readSettings = [](frmcovercreator &w) { SettingsFile::readini(w); };
-        hooks.writeSettings = [](frmcovercreator &w) { SettingsFile::writeini(w); };
+        hooks.readSettings = [](frmcovercreator &w) { SettingsFile::readini(settingsControls(w)); };
+        hooks.writeSettings = [](frmcovercreator &w) { SettingsFile::writeini(settingsControls(w)); };
         hooks.endApplication = [this] { ++m_ended; };
         auto w = std::make_unique<frmcovercreator>(hooks);
         w->Form_Load();
@@ -223,7 +225,7 @@ private slots:
                 lines += BoxKeys[i].toUtf8() + "=" + ((mask >> i) & 1 ? "1" : "0") + "\n";
             writeBytes(ini(), validFile(lines));
             frmcovercreator w;
-            SettingsFile::readini(w);
+            SettingsFile::readini(settingsControls(w));
             QVERIFY2(isReachableState(w), qPrintable(QStringLiteral("file %1: %2").arg(mask, 2, 16).arg(boxes(w))));
         }
     }
@@ -355,7 +357,7 @@ private slots:
         {
             auto w = start();
             w->SSTab1()->setTab(2);
-            w->slotFor(CoverKind::Back)->setPicture(Picture::fromImage(QImage(40, 30, QImage::Format_RGB32)));
+            w->coverSet().setPicture(CoverKind::Back, Picture::fromImage(QImage(40, 30, QImage::Format_RGB32)));
             w->Check(1)->click();
             w->Check(3)->click();
             QVERIFY(w->dirSelect()->setPath(m_subfolder));
