@@ -73,8 +73,9 @@ QList<QLineF> forSheet(const PlannedSheet &sheet, const QSizeF &printable)
             {{r.left() - gap, r.bottom()}, left},  {{r.left(), r.bottom() + gap}, down},
             {{r.right() + gap, r.bottom()}, right}, {{r.right(), r.bottom() + gap}, down},
         };
-        for (double fold : CoverSizes::folds(c.kind)) {
-            const double x = r.left() + fold * r.width() / CoverSizes::size(c.kind).width();
+        const CaseKind &kind = c.caseKind();
+        for (double fold : kind.folds()) {
+            const double x = r.left() + fold * r.width() / kind.size.width();
             starts.append({{x, r.top() - gap}, up});
             starts.append({{x, r.bottom() + gap}, down});
         }
