@@ -82,8 +82,15 @@ QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selectio
     QList<SheetCover> covers;
     for (const PlannedCover &c : sheet.covers) {
         const Picture picture = selection.pictures.value(c.kind);
-        const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.rect);
-        covers.append(SheetCover{picture, place.drawn, place.clip});
+        // A bleeding picture is placed on its bleed, so that it reaches past the cut evenly.
+        const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.pictureRect());
+        SheetCover cover{picture, place.drawn, place.clip};
+        const CaseKind &kind = c.caseKind();
+        if (kind.shape == CaseShape::Disc) {
+            cover.disc = c.pictureRect();
+            cover.hole = kind.hole;
+        }
+        covers.append(cover);
     }
     return covers;
 }
