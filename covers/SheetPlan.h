@@ -102,6 +102,15 @@ void addBleed(PlannedSheet &sheet, double widthMm, const QSizeF &printable);
 inline constexpr double BleedMaxMm = 3;
 inline constexpr double BleedDefaultMm = 2;
 
+// Words kept this far inside the cut, so that neither a cut a hair off the
+// line nor the bleed takes a letter: the safe area the editor shows.
+inline constexpr double SafeInsideMm = 3;
+inline QRectF safeArea(const QRectF &cut)
+{
+    const double inset = SafeInsideMm * 1440.0 / 25.4;
+    return cut.adjusted(inset, inset, -inset, -inset);
+}
+
 // The printable area of a paper in an orientation, in twips; the whole sheet
 // when the printer does not list the paper.
 QSizeF printableSize(int paper, int orientation, const PrinterCapabilities &printer);

@@ -167,6 +167,11 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
             edges.append(QStringLiteral("%1 at its right edge").arg(inchesAndMm(o.right)));
         if (o.bottom > 0)
             edges.append(QStringLiteral("%1 at its bottom edge").arg(inchesAndMm(o.bottom)));
+        // A place on pre-cut stock can reach into the border on any side.
+        if (o.left > 0)
+            edges.append(QStringLiteral("%1 at its left edge").arg(inchesAndMm(o.left)));
+        if (o.top > 0)
+            edges.append(QStringLiteral("%1 at its top edge").arg(inchesAndMm(o.top)));
         if (!ask(parent, QStringLiteral("The %1 cover is larger than what %2 can print on %3 paper: %4 will not print. Print anyway?")
                              .arg(CoverText::caption(o.kind), printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name,
                                   PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")))))
