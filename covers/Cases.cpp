@@ -263,6 +263,18 @@ int lineOf(const QByteArray &json, int offset)
     return static_cast<int>(json.left(offset).count('\n')) + 1;
 }
 
+// The line an entry's key is given on, so that a user is sent to the entry
+// that was refused; 0 when it cannot be told.
+int lineOfKey(const QByteArray &json, const QString &key)
+{
+    if (key.isEmpty())
+        return 0;
+    const QRegularExpression pattern(QStringLiteral("\"key\"\\s*:\\s*\"%1\"").arg(QRegularExpression::escape(key)));
+    const QString text = QString::fromUtf8(json);
+    const QRegularExpressionMatch m = pattern.match(text);
+    return m.hasMatch() ? static_cast<int>(QStringView(text).left(m.capturedStart()).count(QLatin1Char('\n'))) + 1 : 0;
+}
+
 } // namespace
 
 QList<double> CaseKind::folds() const
@@ -351,6 +363,7 @@ void Cases::add(const QByteArray &json, const QString &origin)
     const QJsonObject root = doc.object();
     QList<CaseKind> kinds;
     QList<Stock> stocks;
+    QString entryKey; // the entry being read, to find its line when it is refused
     try {
         onlyKnownFields(root, {QStringLiteral("format"), QStringLiteral("kinds"), QStringLiteral("stock"),
                                QStringLiteral("leftOut"), QStringLiteral("stockWithoutNumbers")},
@@ -363,6 +376,7 @@ void Cases::add(const QByteArray &json, const QString &origin)
         int n = 0;
         for (const QJsonValue &v : root.value(QStringLiteral("kinds")).toArray()) {
             const QString what = QStringLiteral("kind %1").arg(++n);
+            entryKey = v.toObject().value(QStringLiteral("key")).toString();
             if (!v.isObject())
                 refuse(QStringLiteral("%1 must be an object").arg(what));
             CaseKind kind = readKind(v.toObject(), what);
@@ -374,6 +388,7 @@ void Cases::add(const QByteArray &json, const QString &origin)
         n = 0;
         for (const QJsonValue &v : root.value(QStringLiteral("stock")).toArray()) {
             const QString what = QStringLiteral("stock %1").arg(++n);
+            entryKey = v.toObject().value(QStringLiteral("key")).toString();
             if (!v.isObject())
                 refuse(QStringLiteral("%1 must be an object").arg(what));
             Stock stock = readStock(v.toObject(), what, *this, kinds);
@@ -382,13 +397,14 @@ void Cases::add(const QByteArray &json, const QString &origin)
                 refuse(QStringLiteral("stock \"%1\" is there already").arg(stock.key));
             stocks.append(stock);
         }
+        entryKey.clear();
         m_leftOut.append(readLeftOut(root.value(QStringLiteral("leftOut")), QStringLiteral("name"), QStringLiteral("leftOut")));
         m_stockWithoutNumbers.append(
             readLeftOut(root.value(QStringLiteral("stockWithoutNumbers")), QStringLiteral("brand"), QStringLiteral("stockWithoutNumbers")));
     } catch (const Refusal &refusal) {
         // One bad entry makes the whole file suspect: a user fixes it and
         // gets all of it, rather than half a stock's places.
-        m_problems.append(CaseProblem{file, 0, refusal.reason});
+        m_problems.append(CaseProblem{file, lineOfKey(json, entryKey), refusal.reason});
         return;
     }
     m_kinds.append(kinds);

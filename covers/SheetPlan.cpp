@@ -244,10 +244,10 @@ SheetPlan planKind(const CaseKind &kind, PaperPolicy policy, const PrinterCapabi
     return planItems({item}, kind.classicPaper, kind.orientationFirst, policy, printer);
 }
 
-SheetPlan planOnStock(const QStringList &kindKeys, const Stock &stock, const PrinterCapabilities &printer)
+SheetPlan planOnStock(const QStringList &kindKeys, const Stock &stock, const PrinterCapabilities &printer,
+                      const Cases &cases)
 {
     SheetPlan result;
-    const Cases &cases = Cases::installed();
     const PaperOffer *offer = printer.offer(stock.paper);
     if (!printer.papers.isEmpty() && !offer)
         result.paperNotOffered = stock.paper;

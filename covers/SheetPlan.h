@@ -93,7 +93,9 @@ SheetPlan planKind(const CaseKind &kind, PaperPolicy policy, const PrinterCapabi
 // out. Places are measured from the sheet's corner; the plan gives them from
 // the printable area's as every plan does, and names a place that reaches
 // into the printer's border as an overhang, on any side.
-SheetPlan planOnStock(const QStringList &kindKeys, const Stock &stock, const PrinterCapabilities &printer);
+// Kinds are looked up in `cases`.
+SheetPlan planOnStock(const QStringList &kindKeys, const Stock &stock, const PrinterCapabilities &printer,
+                      const Cases &cases = Cases::installed());
 
 // Lets each picture reach `widthMm` past its cover's cut edges, so that a
 // cut a hair off the line shows no white: on each side no further than the

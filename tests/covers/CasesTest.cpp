@@ -87,36 +87,38 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("syntax error on line 3") << QByteArray("{\n \"kinds\": [\n  {\"key\": \"A\",, }\n]}") << 3
                                                 << QString();
+        // A refused entry is pointed to by the line of its key.
         QTest::newRow("negative width")
-            << QByteArray(R"({"kinds": [{"key": "A", "width": -5, "height": "10 mm"}]})") << 0
+            << QByteArray("{\"kinds\": [\n  {\"key\": \"Z\", \"width\": 10, \"height\": 10},\n"
+                          "  {\"key\": \"A\", \"width\": -5, \"height\": \"10 mm\"}\n]}") << 3
             << QStringLiteral("\"width\" must be more than 0");
         QTest::newRow("huge height")
-            << QByteArray(R"({"kinds": [{"key": "A", "width": "10 mm", "height": "5000 mm"}]})") << 0
+            << QByteArray(R"({"kinds": [{"key": "A", "width": "10 mm", "height": "5000 mm"}]})") << 1
             << QStringLiteral("more than a sheet could hold");
         QTest::newRow("length without unit")
-            << QByteArray(R"({"kinds": [{"key": "A", "width": "10 cubits", "height": "10 mm"}]})") << 0
+            << QByteArray(R"({"kinds": [{"key": "A", "width": "10 cubits", "height": "10 mm"}]})") << 1
             << QStringLiteral("must be a length");
         QTest::newRow("panels wider than the cover")
             << QByteArray(R"({"kinds": [{"key": "A", "width": 100, "height": 50, "panels": [{"width": 60}, {"width": 60}]}]})")
-            << 0 << QStringLiteral("panels are wider");
+            << 1 << QStringLiteral("panels are wider");
         QTest::newRow("unknown field")
-            << QByteArray(R"({"kinds": [{"key": "A", "width": 10, "height": 10, "colour": "red"}]})") << 0
+            << QByteArray(R"({"kinds": [{"key": "A", "width": 10, "height": 10, "colour": "red"}]})") << 1
             << QStringLiteral("unknown field \"colour\"");
         QTest::newRow("one of the eight again")
-            << QByteArray(R"({"kinds": [{"key": "Front", "width": 10, "height": 10}]})") << 0
+            << QByteArray(R"({"kinds": [{"key": "Front", "width": 10, "height": 10}]})") << 1
             << QStringLiteral("is there already");
         QTest::newRow("overlapping places")
             << QByteArray(R"({"stock": [{"key": "S", "brand": "B", "part": "P", "paper": "A4",
                  "places": [{"kind": "Front", "x": 10, "y": 10}, {"kind": "Front", "x": 60, "y": 60}]}]})")
-            << 0 << QStringLiteral("place 2 overlaps place 1");
+            << 1 << QStringLiteral("place 2 overlaps place 1");
         QTest::newRow("place off the sheet")
             << QByteArray(R"({"stock": [{"key": "S", "brand": "B", "part": "P", "paper": "A4",
                  "places": [{"kind": "Back", "x": 100, "y": 10}]}]})")
-            << 0 << QStringLiteral("reaches past the sheet");
+            << 1 << QStringLiteral("reaches past the sheet");
         QTest::newRow("place for no known kind")
             << QByteArray(R"({"stock": [{"key": "S", "brand": "B", "part": "P", "paper": "A4",
                  "places": [{"kind": "Nothing", "x": 0, "y": 0}]}]})")
-            << 0 << QStringLiteral("no kind \"Nothing\"");
+            << 1 << QStringLiteral("no kind \"Nothing\"");
         QTest::newRow("not an object") << QByteArray("[1, 2]") << 0 << QStringLiteral("must be one object");
     }
 
@@ -200,7 +202,7 @@ private slots:
         Cases cases = Cases::shipped();
         cases.add(TestStock, QStringLiteral("stock.json"));
         const SheetPlan plan =
-            SheetPlanner::planOnStock(ticked, *cases.stock(QStringLiteral("TwoUp")), printerWith(PaperSizes::A4, marginsPt));
+            SheetPlanner::planOnStock(ticked, *cases.stock(QStringLiteral("TwoUp")), printerWith(PaperSizes::A4, marginsPt), cases);
         QCOMPARE(plan.sheets.size(), sheets);
         QList<QPointF> found;
         for (const PlannedSheet &sheet : plan.sheets) {
@@ -228,7 +230,7 @@ private slots:
         Cases cases = Cases::shipped();
         cases.add(TestStock, QStringLiteral("stock.json"));
         const SheetPlan plan = SheetPlanner::planOnStock({QStringLiteral("DVD"), QStringLiteral("Front")},
-                                                         *cases.stock(QStringLiteral("TwoUp")), printerWith(PaperSizes::A4));
+                                                         *cases.stock(QStringLiteral("TwoUp")), printerWith(PaperSizes::A4), cases);
         QCOMPARE(plan.notOnStock, QStringList{QStringLiteral("DVD")});
         QCOMPARE(plan.sheets.value(0).covers.size(), 1);
     }
