@@ -6,6 +6,7 @@
 #include "SheetPlan.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,29 @@ private slots:
         QVERIFY(std::any_of(cases.stockWithoutNumbers().begin(), cases.stockWithoutNumbers().end(),
                             [](const CaseLeftOut &l) { return l.name.contains(QLatin1String("J8435B")); }));
         QCOMPARE(cases.moreKinds().size(), cases.kinds().size() - 8);
+    }
+
+    void the_help_page_of_cases_is_made_from_the_data()
+    {
+        // Made at build time from the program's data: every kind with its
+        // size, and what was left out, so a reader is never sent to cut a
+        // size the program does not print.
+        QFile page(qEnvironmentVariable("KOVRA_APP_DIR") + QStringLiteral("/help/cases.html"));
+        QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+        const QString html = QString::fromUtf8(page.readAll());
+        for (const CaseKind &kind : Cases::shipped().kinds()) {
+            const QString size = kind.shape == CaseShape::Disc
+                                     ? QStringLiteral("%1 across").arg(mm(kind.size.width()), 0, 'f', 2)
+                                     : QStringLiteral("%1 x %2").arg(mm(kind.size.width()), 0, 'f', 2)
+                                           .arg(mm(kind.size.height()), 0, 'f', 2);
+            // The page drops trailing zeros: 120.65, 120.
+            QString trimmed = size;
+            static const QRegularExpression zeros(QStringLiteral("\\.?0+(?= |$)"));
+            trimmed.replace(zeros, QString());
+            QVERIFY2(html.contains(QStringLiteral("<td>%1</td>").arg(trimmed)), qPrintable(kind.key + QLatin1Char(' ') + trimmed));
+        }
+        for (const CaseLeftOut &left : Cases::shipped().leftOut())
+            QVERIFY2(html.contains(left.name.toHtmlEscaped()), qPrintable(left.name));
     }
 
     void panels_give_the_folds()
