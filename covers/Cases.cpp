@@ -217,7 +217,9 @@ Stock readStock(const QJsonObject &o, const QString &what, const Cases &known, c
         if (!v.isObject())
             refuse(QStringLiteral("%1 must be an object").arg(placeWhat));
         const QJsonObject p = v.toObject();
-        onlyKnownFields(p, {QStringLiteral("kind"), QStringLiteral("x"), QStringLiteral("y")}, placeWhat);
+        onlyKnownFields(p, {QStringLiteral("kind"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"),
+                            QStringLiteral("height"), QStringLiteral("folds")},
+                        placeWhat);
         const QString key = text(p, QStringLiteral("kind"), placeWhat, true);
         const CaseKind *kind = known.kind(key);
         for (const CaseKind &k : fileKinds)
@@ -225,15 +227,28 @@ Stock readStock(const QJsonObject &o, const QString &what, const Cases &known, c
                 kind = &k;
         if (!kind)
             refuse(QStringLiteral("%1: no kind \"%2\"").arg(placeWhat, key));
+        // A stock's cover may differ a little from the kind's own size (an
+        // inlay a few millimetres wider, with its folds where its perforation is).
         const QRectF rect(length(p, QStringLiteral("x"), placeWhat, true), length(p, QStringLiteral("y"), placeWhat, true),
-                          kind->size.width(), kind->size.height());
+                          p.contains(QStringLiteral("width")) ? length(p, QStringLiteral("width"), placeWhat) : kind->size.width(),
+                          p.contains(QStringLiteral("height")) ? length(p, QStringLiteral("height"), placeWhat) : kind->size.height());
+        QList<double> folds;
+        const QJsonValue foldList = p.value(QStringLiteral("folds"));
+        if (!foldList.isUndefined() && !foldList.isArray())
+            refuse(QStringLiteral("%1: \"folds\" must be a list of lengths").arg(placeWhat));
+        for (const QJsonValue &f : foldList.toArray()) {
+            const double at = length(QJsonObject{{QStringLiteral("fold"), f}}, QStringLiteral("fold"), placeWhat);
+            if (at >= rect.width() || (!folds.isEmpty() && at <= folds.last()))
+                refuse(QStringLiteral("%1: the folds must run left to right inside the cover").arg(placeWhat));
+            folds.append(at);
+        }
         const double slack = 1440.0 / 254.0;
         if (rect.right() > sheet.width() + slack || rect.bottom() > sheet.height() + slack)
             refuse(QStringLiteral("%1: the %2 reaches past the sheet").arg(placeWhat, kind->name));
         for (qsizetype i = 0; i < stock.places.size(); ++i)
             if (stock.places[i].rect.adjusted(slack, slack, -slack, -slack).intersects(rect))
                 refuse(QStringLiteral("%1 overlaps place %2").arg(placeWhat).arg(i + 1));
-        stock.places.append(StockPlace{key, rect});
+        stock.places.append(StockPlace{key, rect, folds});
     }
     stock.sources = texts(o, QStringLiteral("sources"), named);
     stock.note = text(o, QStringLiteral("note"), named);

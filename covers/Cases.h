@@ -54,7 +54,10 @@ struct CaseKind
 struct StockPlace
 {
     QString kind; // the kind key printed there
-    QRectF rect;  // twips
+    QRectF rect;  // twips; the kind's size unless the stock gives its own
+    // Where the stock folds a cover of this place, twips from its left
+    // edge; empty: where the kind folds.
+    QList<double> folds;
 };
 
 struct Stock

@@ -107,7 +107,7 @@ Layout layOut(const QList<Item> &kinds, int paper, int orientation, const Printe
         if (y == 0)
             layout.sheets.append(PlannedSheet{paper, orientation, {}});
         const QRectF rect(QPointF(0, y), size);
-        layout.sheets.last().covers.append(PlannedCover{item.kind, rect, FitMode::Stretch, item.key, {}});
+        layout.sheets.last().covers.append(PlannedCover{item.kind, rect, FitMode::Stretch, item.key, {}, {}});
 
         const double right = rect.right() - area.width();
         const double bottom = rect.bottom() - area.height();
@@ -291,7 +291,7 @@ SheetPlan planOnStock(const QStringList &kindKeys, const Stock &stock, const Pri
         taken[found] = true;
         const QRectF rect = stock.places[found].rect.translated(-border.left(), -border.top());
         PlannedCover cover{kind->catalogueKind.value_or(CoverKind::Front), rect, FitMode::Stretch,
-                           kind->catalogueKind ? QString() : key, {}};
+                           kind->catalogueKind ? QString() : key, {}, stock.places[found].folds};
         result.sheets.last().covers.append(cover);
         const double left = -rect.left();
         const double top = -rect.top();

@@ -37,6 +37,9 @@ struct PlannedCover
     // Where the picture is drawn when it bleeds past the cut edges; empty:
     // on the cut edges (see SheetPlanner::addBleed).
     QRectF bleed{};
+    // Where this cover folds, twips from its left edge, when its paper says
+    // (pre-cut stock); empty: where its kind folds.
+    QList<double> folds{};
 
     const CaseKind &caseKind() const;
     QString kindKey() const { return caseKind().key; }

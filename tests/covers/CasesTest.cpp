@@ -1,6 +1,7 @@
 // The case data: the program's own, the user's files (good and bad), the
 // plans made from it, bleed and the resolution words.
 #include "Cases.h"
+#include "CutMarks.h"
 #include "PaperSizes.h"
 #include "Resolution.h"
 #include "SheetPlan.h"
@@ -247,6 +248,36 @@ private slots:
             QVERIFY(std::abs(mm(plan.overhangs[0].top) - 2.7) < 0.01);
             QCOMPARE(plan.overhangs[0].kind, CoverKind::Front);
         }
+    }
+
+    void a_stock_with_its_own_inlay_folds_where_its_perforation_is()
+    {
+        // Made up for the test: an inlay 155 mm wide, folding at 8.5 and 146.5 mm.
+        Cases cases = Cases::shipped();
+        cases.add(R"({"stock": [{"key": "Inlay", "brand": "Testbrand", "part": "T-B", "paper": "A4",
+            "places": [{"kind": "Back", "x": 27.5, "y": 20, "width": 155, "height": 118, "folds": [8.5, "146.5 mm"]}]}]})",
+                  QStringLiteral("inlay.json"));
+        QVERIFY2(cases.problems().isEmpty(), qPrintable(cases.problems().value(0).text()));
+        const SheetPlan plan = SheetPlanner::planOnStock({QStringLiteral("Back")}, *cases.stock(QStringLiteral("Inlay")),
+                                                         printerWith(PaperSizes::A4), cases);
+        QCOMPARE(plan.sheets.size(), 1);
+        const PlannedCover &cover = plan.sheets[0].covers[0];
+        QVERIFY(std::abs(mm(cover.rect.width()) - 155) < 0.01);
+        QVERIFY(std::abs(mm(cover.rect.left()) - 27.5) < 0.01);
+        // The fold marks above and below the inlay stand on the stock's folds, not the kind's 6.5 mm.
+        QList<double> foldMarksMm;
+        for (const QLineF &mark : CutMarks::forSheet(plan.sheets[0], QSizeF(210, 297) * TwipsPerMm)) {
+            const double x = mm(mark.x1()) - 27.5;
+            if (mark.x1() == mark.x2() && x > 1 && x < 154 && !foldMarksMm.contains(std::round(x * 100) / 100))
+                foldMarksMm.append(std::round(x * 100) / 100);
+        }
+        std::sort(foldMarksMm.begin(), foldMarksMm.end());
+        QCOMPARE(foldMarksMm, (QList<double>{8.5, 146.5}));
+
+        cases.add(R"({"stock": [{"key": "Bad", "brand": "B", "part": "P", "paper": "A4",
+            "places": [{"kind": "Back", "x": 0, "y": 0, "folds": [100, 50]}]}]})", QStringLiteral("bad.json"));
+        QCOMPARE(cases.problems().size(), 1);
+        QVERIFY(cases.problems()[0].reason.contains(QLatin1String("left to right")));
     }
 
     void a_kind_the_stock_has_no_place_for_is_named()
