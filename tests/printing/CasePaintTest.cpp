@@ -1,5 +1,6 @@
-// A round cover on the page: the picture shows inside the disc and outside
-// its centre hole, nowhere else.
+// Kinds and stock of the case data on the page: a round cover shows inside
+// its disc and outside its hole, a bleed reaches past the cut in the PDF, and
+// stock places land from the sheet's corner with the alignment on top.
 #include "Cases.h"
 #include "PaperSizes.h"
 #include "PdfDevice.h"
@@ -12,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class DiscLabelPaintTest : public QObject
+class CasePaintTest : public QObject
 {
     Q_OBJECT
 
@@ -113,7 +114,44 @@ private slots:
         QVERIFY(image.clip);
         QVERIFY2(std::abs(image.clip->width() - 124 * pt) < hundredth, qPrintable(QString::number(image.clip->width() / pt)));
     }
+
+    void stock_places_land_from_the_sheets_corner_with_the_alignment_on_top_data()
+    {
+        QTest::addColumn<double>("rightMm");
+        QTest::addColumn<double>("downMm");
+        QTest::newRow("no alignment") << 0.0 << 0.0;
+        QTest::newRow("aligned 1.5 mm left, 2 mm down") << -1.5 << 2.0;
+    }
+
+    void stock_places_land_from_the_sheets_corner_with_the_alignment_on_top()
+    {
+        QFETCH(double, rightMm);
+        QFETCH(double, downMm);
+        // Made up for the test: a booklet place 20 mm from the left and 15 mm
+        // from the top of an A4 sheet, printed with a 0.25 in / 0.5 in border.
+        Cases cases = Cases::shipped();
+        cases.add(R"({"stock": [{"key": "One", "brand": "Testbrand", "part": "T-1", "paper": "A4",
+            "places": [{"kind": "Front", "x": 20, "y": 15}]}]})", QStringLiteral("one.json"));
+        const QMarginsF border(18, 36, 18, 36);
+        PrinterCapabilities printer;
+        printer.name = QStringLiteral("Office");
+        printer.papers.append(PaperOffer{PaperSizes::A4, border});
+        const SheetPlan plan =
+            SheetPlanner::planOnStock({QStringLiteral("Front")}, *cases.stock(QStringLiteral("One")), printer, cases);
+        QCOMPARE(plan.sheets.size(), 1);
+        QCOMPARE(plan.sheets[0].orientation, 1);
+        QVERIFY(plan.overhangs.isEmpty());
+        SheetPaintOptions options;
+        options.adjustment.rightMm = rightMm;
+        options.adjustment.downMm = downMm;
+        // 254 dpi: 10 pixels a millimetre, counted from the page's corner.
+        const SheetGeometry sheet = SheetGeometry::forPage(QPageSize(QPageSize::A4), 1, border, 254);
+        const QRectF onPage = SheetPainter::deviceRect(sheet, plan.sheets[0].covers[0].rect, options);
+        QVERIFY2(std::abs(onPage.left() / 10 - (20 + rightMm)) < 0.01, qPrintable(QString::number(onPage.left() / 10)));
+        QVERIFY2(std::abs(onPage.top() / 10 - (15 + downMm)) < 0.01, qPrintable(QString::number(onPage.top() / 10)));
+        QVERIFY(std::abs(onPage.width() / 10 - 120.65) < 0.01);
+    }
 };
 
-QTEST_MAIN(DiscLabelPaintTest)
-#include "DiscLabelPaintTest.moc"
+QTEST_MAIN(CasePaintTest)
+#include "CasePaintTest.moc"
