@@ -195,7 +195,7 @@ CaseKind readKind(const QJsonObject &o, const QString &what)
 Stock readStock(const QJsonObject &o, const QString &what, const Cases &known, const QList<CaseKind> &fileKinds)
 {
     onlyKnownFields(o, {QStringLiteral("key"), QStringLiteral("brand"), QStringLiteral("part"), QStringLiteral("what"),
-                        QStringLiteral("paper"), QStringLiteral("places"), QStringLiteral("sources"),
+                        QStringLiteral("paper"), QStringLiteral("orientation"), QStringLiteral("places"), QStringLiteral("sources"),
                         QStringLiteral("note")},
                     what);
     Stock stock;
@@ -207,7 +207,12 @@ Stock readStock(const QJsonObject &o, const QString &what, const Cases &known, c
     stock.part = text(o, QStringLiteral("part"), named, true);
     stock.what = text(o, QStringLiteral("what"), named);
     stock.paper = paperNamed(text(o, QStringLiteral("paper"), named, true), named);
-    const QSizeF sheet = paperTwips(stock.paper);
+    const QString orientation = text(o, QStringLiteral("orientation"), named);
+    if (orientation == QLatin1String("landscape"))
+        stock.orientation = 2;
+    else if (!orientation.isEmpty() && orientation != QLatin1String("portrait"))
+        refuse(QStringLiteral("%1: \"orientation\" must be \"portrait\" or \"landscape\"").arg(named));
+    const QSizeF sheet = stock.orientation == 2 ? paperTwips(stock.paper).transposed() : paperTwips(stock.paper);
 
     const QJsonValue places = o.value(QStringLiteral("places"));
     if (!places.isArray() || places.toArray().isEmpty())

@@ -50,7 +50,7 @@ struct CaseKind
 };
 
 // A cover's place on a pre-cut sheet, measured from the sheet's top-left
-// corner (not the printable area's) with the sheet upright.
+// corner (not the printable area's) with the sheet as the stock turns it.
 struct StockPlace
 {
     QString kind; // the kind key printed there
@@ -66,7 +66,8 @@ struct Stock
     QString brand;
     QString part;
     QString what;
-    int paper = 0; // PaperSizes number
+    int paper = 0;       // PaperSizes number
+    int orientation = 1; // 1 portrait, 2 landscape: how the places are measured
     QList<StockPlace> places;
     QStringList sources;
     QString note;

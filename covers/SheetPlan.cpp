@@ -251,8 +251,9 @@ SheetPlan planOnStock(const QStringList &kindKeys, const Stock &stock, const Pri
     const PaperOffer *offer = printer.offer(stock.paper);
     if (!printer.papers.isEmpty() && !offer)
         result.paperNotOffered = stock.paper;
-    const QMarginsF border = offer ? offer->margins * TwipsPerPoint : QMarginsF();
-    const QSizeF area = printableSize(stock.paper, Portrait, printer);
+    const int orientation = stock.orientation;
+    const QMarginsF border = offer ? turnedMargins(offer->margins, orientation) * TwipsPerPoint : QMarginsF();
+    const QSizeF area = printableSize(stock.paper, orientation, printer);
 
     QList<bool> taken(stock.places.size(), false);
     for (const QString &key : kindKeys) {
@@ -279,7 +280,7 @@ SheetPlan planOnStock(const QStringList &kindKeys, const Stock &stock, const Pri
                     break;
                 // This sheet is full for the kind: a fresh sheet.
                 taken.fill(false);
-                result.sheets.append(PlannedSheet{stock.paper, Portrait, {}});
+                result.sheets.append(PlannedSheet{stock.paper, orientation, {}});
             }
         }
         if (found < 0) {
@@ -287,7 +288,7 @@ SheetPlan planOnStock(const QStringList &kindKeys, const Stock &stock, const Pri
             continue;
         }
         if (result.sheets.isEmpty())
-            result.sheets.append(PlannedSheet{stock.paper, Portrait, {}});
+            result.sheets.append(PlannedSheet{stock.paper, orientation, {}});
         taken[found] = true;
         const QRectF rect = stock.places[found].rect.translated(-border.left(), -border.top());
         PlannedCover cover{kind->catalogueKind.value_or(CoverKind::Front), rect, FitMode::Stretch,

@@ -93,7 +93,7 @@ def main():
                    " sheet's corner)</th><th>Sources</th></tr>")
         for s in stocks:
             places = "<br>".join(f"{e(p['kind'])} at {fmt(mm(p['x']))}, {fmt(mm(p['y']))}" for p in s["places"])
-            out.append(f"<tr><td>{e(s['brand'])} {e(s['part'])}</td><td>{e(s['paper'])}</td><td>{places}</td>"
+            out.append(f"<tr><td>{e(s['brand'])} {e(s['part'])}</td><td>{e(s['paper'])}, {e(s.get('orientation', 'portrait'))}</td><td>{places}</td>"
                        f"<td>{'<br>'.join(e(x) for x in s.get('sources', []))}</td></tr>")
         out.append("</table>")
     else:

@@ -280,6 +280,28 @@ private slots:
         QVERIFY(cases.problems()[0].reason.contains(QLatin1String("left to right")));
     }
 
+    void a_landscape_stock_measures_its_places_on_the_turned_sheet()
+    {
+        // Made up for the test: a DVD wrap across an A4 sheet turned on its side.
+        Cases cases = Cases::shipped();
+        cases.add(R"({"stock": [{"key": "Wide", "brand": "Testbrand", "part": "T-W", "paper": "A4",
+            "orientation": "landscape", "places": [{"kind": "DVD", "x": 12, "y": 14}]}]})", QStringLiteral("wide.json"));
+        QVERIFY2(cases.problems().isEmpty(), qPrintable(cases.problems().value(0).text()));
+        // 0.25 in left and right, 0.5 in top and bottom on the upright sheet:
+        // turned, the page's left border is 12.7 mm and its top 6.35 mm.
+        const SheetPlan plan = SheetPlanner::planOnStock({QStringLiteral("DVD")}, *cases.stock(QStringLiteral("Wide")),
+                                                         printerWith(PaperSizes::A4, QMarginsF(18, 36, 18, 36)), cases);
+        QCOMPARE(plan.sheets.size(), 1);
+        QCOMPARE(plan.sheets[0].orientation, 2);
+        const QRectF r = plan.sheets[0].covers[0].rect;
+        QVERIFY2(std::abs(mm(r.left()) - (12 - 12.7)) < 0.01, qPrintable(QString::number(mm(r.left()))));
+        QVERIFY(std::abs(mm(r.top()) - (14 - 6.35)) < 0.01);
+        // Its left edge is in the border: said, on that side.
+        QCOMPARE(plan.overhangs.size(), 1);
+        QVERIFY(std::abs(mm(plan.overhangs[0].left) - 0.7) < 0.01);
+        QCOMPARE(plan.overhangs[0].right, 0.0);
+    }
+
     void a_kind_the_stock_has_no_place_for_is_named()
     {
         Cases cases = Cases::shipped();
