@@ -73,8 +73,11 @@ QList<QLineF> forSheet(const PlannedSheet &sheet, const QSizeF &printable)
             {{r.left() - gap, r.bottom()}, left},  {{r.left(), r.bottom() + gap}, down},
             {{r.right() + gap, r.bottom()}, right}, {{r.right(), r.bottom() + gap}, down},
         };
-        for (double fold : CoverSizes::folds(c.kind)) {
-            const double x = r.left() + fold * r.width() / CoverSizes::size(c.kind).width();
+        // The paper's own folds where it has them, else the kind's, spread over the cover.
+        const CaseKind &kind = c.caseKind();
+        const double scale = c.folds.isEmpty() ? r.width() / kind.size.width() : 1.0;
+        for (double fold : c.folds.isEmpty() ? kind.folds() : c.folds) {
+            const double x = r.left() + fold * scale;
             starts.append({{x, r.top() - gap}, up});
             starts.append({{x, r.bottom() + gap}, down});
         }

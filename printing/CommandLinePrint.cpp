@@ -74,6 +74,11 @@ QString refusal(const SheetPlan &plan, const PrinterCapabilities &printer, const
             edges.append(QStringLiteral("%1 at its right edge").arg(mm(o.right)));
         if (o.bottom > 0)
             edges.append(QStringLiteral("%1 at its bottom edge").arg(mm(o.bottom)));
+        // A place on pre-cut stock can reach into the border on any side.
+        if (o.left > 0)
+            edges.append(QStringLiteral("%1 at its left edge").arg(mm(o.left)));
+        if (o.top > 0)
+            edges.append(QStringLiteral("%1 at its top edge").arg(mm(o.top)));
         return QStringLiteral("the %1 cover is larger than what %2 prints on %3 paper: %4 would be cut off.")
             .arg(caption(o.kind), where, PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")));
     }

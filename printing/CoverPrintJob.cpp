@@ -67,8 +67,15 @@ QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selectio
     QList<SheetCover> covers;
     for (const PlannedCover &c : sheet.covers) {
         const Picture picture = selection.pictures.value(c.kind);
-        const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.rect);
-        covers.append(SheetCover{picture, place.drawn, place.clip});
+        // A bleeding picture is placed on its bleed, so that it reaches past the cut evenly.
+        const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.pictureRect());
+        SheetCover cover{picture, place.drawn, place.clip};
+        const CaseKind &kind = c.caseKind();
+        if (kind.shape == CaseShape::Disc) {
+            cover.disc = c.pictureRect();
+            cover.hole = kind.hole;
+        }
+        covers.append(cover);
     }
     return covers;
 }
@@ -145,6 +152,11 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
             edges.append(QStringLiteral("%1 at its right edge").arg(inchesAndMm(o.right)));
         if (o.bottom > 0)
             edges.append(QStringLiteral("%1 at its bottom edge").arg(inchesAndMm(o.bottom)));
+        // A place on pre-cut stock can reach into the border on any side.
+        if (o.left > 0)
+            edges.append(QStringLiteral("%1 at its left edge").arg(inchesAndMm(o.left)));
+        if (o.top > 0)
+            edges.append(QStringLiteral("%1 at its top edge").arg(inchesAndMm(o.top)));
         if (!ask(parent, QStringLiteral("The %1 cover is larger than what %2 can print on %3 paper: %4 will not print. Print anyway?")
                              .arg(CoverText::caption(o.kind), printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name,
                                   PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")))))

@@ -24,6 +24,10 @@ struct PrinterCapabilities
     // A PDF file written because no printer exists: it offers every paper.
     bool isFile = false;
 
+    // It offers a disc-tray medium (IPP media-source or media-type "disc..."):
+    // disc labels can print straight onto discs.
+    bool discTray = false;
+
     bool accepting = true;
     bool stopped = false;
     QString stateMessage; // why it is stopped or not accepting, as its print system says
@@ -31,6 +35,13 @@ struct PrinterCapabilities
     // Whether anything is known of where the job goes; a printer object
     // that cannot say gets the job as the covers have always been printed.
     bool known() const { return isFile || !name.isEmpty(); }
+
+    // Whether an IPP media-source or media-type keyword names a disc tray or
+    // printable discs ("disc", "disc-glossy", ...).
+    static bool isDiscKeyword(const QString &keyword)
+    {
+        return keyword == QLatin1String("disc") || keyword.startsWith(QLatin1String("disc-"));
+    }
 
     const PaperOffer *offer(int paper) const
     {

@@ -56,7 +56,8 @@ void readState(const char *name, const QByteArray &printerUri, PrinterCapabiliti
         httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", name);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char *const wanted[] = {"printer-state", "printer-state-reasons", "printer-state-message",
-                                         "printer-is-accepting-jobs", "media-default"};
+                                         "printer-is-accepting-jobs", "media-default", "media-source-supported",
+                                         "media-type-supported"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
     ipp_t *response = cupsDoRequest(http, request, "/");
@@ -86,6 +87,10 @@ void readState(const char *name, const QByteArray &printerUri, PrinterCapabiliti
         if (!message.contains(r, Qt::CaseInsensitive) && !parts.contains(r))
             parts.append(r);
     caps.stateMessage = parts.join(QStringLiteral(", "));
+    for (const char *attribute : {"media-source-supported", "media-type-supported"})
+        if (ipp_attribute_t *a = ippFindAttribute(response, attribute, IPP_TAG_ZERO))
+            for (int i = 0; i < ippGetCount(a); ++i)
+                caps.discTray = caps.discTray || PrinterCapabilities::isDiscKeyword(QString::fromUtf8(ippGetString(a, i, nullptr)));
     if (ipp_attribute_t *a = ippFindAttribute(response, "media-default", IPP_TAG_ZERO)) {
         const char *media = ippGetString(a, 0, nullptr);
         if (media) {

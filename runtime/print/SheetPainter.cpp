@@ -282,6 +282,19 @@ bool drawPrepared(QPainter &painter, const SheetGeometry &sheet, const SheetCove
     painter.save();
     if (cover.clip != cover.drawn)
         painter.setClipRect(deviceRect(sheet, cover.clip, options), Qt::IntersectClip);
+    if (!cover.disc.isEmpty()) {
+        const QRectF disc = deviceRect(sheet, cover.disc, options);
+        QPainterPath shape;
+        shape.addEllipse(disc);
+        if (cover.hole > 0) {
+            // Only its size: the hole sits at the disc's centre.
+            const QSizeF hole = deviceRect(sheet, QRectF(QPointF(), QSizeF(cover.hole, cover.hole)), options).size();
+            QPainterPath inner;
+            inner.addEllipse(QRectF(disc.center() - QPointF(hole.width() / 2, hole.height() / 2), hole));
+            shape = shape.subtracted(inner);
+        }
+        painter.setClipPath(shape, Qt::IntersectClip);
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setRenderHint(QPainter::LosslessImageRendering, prepared.lossless);
     bool drawn = false;

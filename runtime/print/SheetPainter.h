@@ -39,6 +39,11 @@ struct SheetCover
     Picture picture;
     QRectF drawn;
     QRectF clip;
+    // A round cover (a disc label), when not empty: besides `clip`, only
+    // what lies inside the circle filling this rectangle and outside a
+    // centred hole of `hole` diameter shows. Twips, as the others.
+    QRectF disc{};
+    double hole = 0;
 };
 
 // How a sheet is painted beyond its covers.
