@@ -8,6 +8,7 @@
 #include "PrintAlignment.h"
 #include "PrintGroups.h"
 #include "Printer.h"
+#include "WordLayout.h"
 #include "frmcovercreator.h"
 
 #include <QStringList>
@@ -83,9 +84,22 @@ QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selectio
     for (const PlannedCover &c : sheet.covers) {
         const Picture picture = selection.pictures.value(c.kind);
         const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.rect);
-        covers.append(SheetCover{picture, place.drawn, place.clip});
+        covers.append(SheetCover{picture, place.drawn, place.clip, wordsFor(c.kind, selection).words, c.rect});
     }
     return covers;
+}
+
+CoverWordsLaidOut wordsFor(CoverKind kind, const Selection &selection)
+{
+    CoverWordsLaidOut out{kind, {}, 0};
+    const auto found = selection.words.constFind(kind);
+    if (found == selection.words.constEnd() || found->isEmpty())
+        return out;
+    WordLayout::Result laid = WordLayout::layOut(kind, *found, selection.spineReads);
+    out.words = std::move(laid.words);
+    for (const WordLayout::Unfit &u : laid.unfit)
+        out.linesLeftOut += u.lines;
+    return out;
 }
 
 QList<CoverKind> withoutPicture(const QList<CoverKind> &printed, const Selection &selection,
@@ -246,6 +260,9 @@ bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer,
         orientation = sheet.orientation;
         const QList<SheetCover> covers = coversFor(sheet, selection);
         for (const SheetCover &cover : covers) {
+            // A cover of words alone has no picture to draw.
+            if (cover.picture.isNull() && !cover.words.isEmpty())
+                continue;
             const bool drawn = cover.drawn == cover.clip
                                    ? printer.paintPicture(cover.picture, cover.drawn.x(), cover.drawn.y(),
                                                           cover.drawn.width(), cover.drawn.height())
@@ -253,6 +270,9 @@ bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer,
             if (!step(drawn))
                 return false;
         }
+        for (const SheetCover &cover : covers)
+            if (!cover.words.isEmpty() && !step(printer.paintWords(cover.frame, cover.words)))
+                return false;
         if (marks) {
             if (const QList<QLineF> lines = marks(sheet); !lines.isEmpty())
                 printer.paintMarks(lines);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoverCatalogue.h"
+#include "CoverWords.h"
 #include "Picture.h"
 #include "SheetPainter.h"
 
@@ -25,6 +26,8 @@ struct Selection
     QList<CoverKind> ticked;
     QMap<CoverKind, Picture> pictures;
     QMap<CoverKind, FitMode> fit;
+    QMap<CoverKind, CoverWords> words; // a kind without an entry has no words
+    SpineReads spineReads = SpineReads::TopToBottom;
 };
 Selection readSelection(const frmcovercreator &form);
 
@@ -51,6 +54,15 @@ SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection
 
 // The covers of one planned sheet with their pictures, as the painter draws them.
 QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selection);
+
+// A cover's words laid out for print, with what of them does not fit.
+struct CoverWordsLaidOut
+{
+    CoverKind kind;
+    LaidOutWords words;
+    int linesLeftOut = 0;
+};
+CoverWordsLaidOut wordsFor(CoverKind kind, const Selection &selection);
 
 // What a replay does when a step fails: the window's job goes on with the
 // next one; a job nobody watches stops there and leaves the document
