@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -32,7 +33,11 @@ constexpr double ReferencePt = 10.0;
 QFont fontFor(const WordBlock &b, double pt)
 {
     QFont f = b.family.isEmpty() ? QFont(QStringLiteral("Sans Serif")) : QFont(b.family);
-    f.setPixelSize(std::max(1, int(std::lround(pt * UnitsPerPt))));
+    // Down, never up: a size found to fit must still fit once it is whole pixels.
+    int pixels = int(std::floor(pt * UnitsPerPt + 1e-6));
+    if (pt >= SmallestFitPt - 1e-9)
+        pixels = std::max(pixels, int(std::ceil(SmallestFitPt * UnitsPerPt)));
+    f.setPixelSize(std::max(1, pixels));
     f.setBold(b.bold);
     f.setItalic(b.italic);
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -77,6 +82,52 @@ Line shapeLine(const QString &text, const QFont &font)
     return l;
 }
 
+// One run per font: runs of the same font (Qt splits a line by script too) join.
+QList<std::pair<QGlyphRun, QString>> joinByFont(const QList<std::pair<QGlyphRun, QString>> &pieces)
+{
+    QList<std::pair<QGlyphRun, QString>> joined;
+    for (const auto &[run, text] : pieces) {
+        if (run.glyphIndexes().isEmpty())
+            continue;
+        if (!joined.isEmpty() && joined.last().first.rawFont() == run.rawFont()) {
+            QGlyphRun &last = joined.last().first;
+            last.setGlyphIndexes(last.glyphIndexes() + run.glyphIndexes());
+            last.setPositions(last.positions() + run.positions());
+            joined.last().second += text;
+        } else {
+            joined.append({run, text});
+        }
+    }
+    return joined;
+}
+
+// The glyph runs of a word, each with exactly the text it shows. A word in
+// one font is one run; one that needs fallback fonts is split a letter at a
+// time and joined again by font.
+QList<std::pair<QGlyphRun, QString>> runsOfWord(const QTextLayout &layout, int start, int length)
+{
+    const QString text = layout.text();
+    const QList<QGlyphRun> whole = layout.glyphRuns(start, length);
+    QList<std::pair<QGlyphRun, QString>> pieces;
+    bool oneFont = true;
+    for (const QGlyphRun &run : whole)
+        oneFont = oneFont && run.rawFont() == whole.first().rawFont();
+    if (oneFont) {
+        for (const QGlyphRun &run : whole)
+            pieces.append({run, pieces.isEmpty() ? text.mid(start, length) : QString()});
+        return joinByFont(pieces);
+    }
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text.mid(start, length));
+    int from = 0;
+    for (int to = letters.toNextBoundary(); to > 0; to = letters.toNextBoundary()) {
+        const QList<QGlyphRun> runs = layout.glyphRuns(start + from, to - from);
+        for (int r = 0; r < runs.size(); ++r)
+            pieces.append({runs[r], r == 0 ? text.mid(start + from, to - from) : QString()});
+        from = to;
+    }
+    return joinByFont(pieces);
+}
+
 // The glyph runs of a layout's characters, a word at a time, so that each
 // run knows the text it shows.
 void emitRuns(const QTextLayout &layout, int from, int length, const QTransform &toCover, const WordBlock &b,
@@ -93,23 +144,17 @@ void emitRuns(const QTextLayout &layout, int from, int length, const QTransform 
             ++i;
         if (i == start)
             break;
-        const QList<QGlyphRun> runs = layout.glyphRuns(start, i - start);
-        bool first = true;
-        for (const QGlyphRun &run : runs) {
-            if (run.glyphIndexes().isEmpty())
-                continue;
+        for (const auto &[run, words] : runsOfWord(layout, start, i - start)) {
             WordRun w;
             w.glyphs = run;
             w.toCover = toCover;
-            // A word shaped in two fonts gives its text with the first.
-            w.text = first ? text.mid(start, i - start) : QString();
+            w.text = words;
             w.color = b.color;
             w.effect = b.effect;
             w.effectColor = b.effectColor;
             if (b.effect == WordRun::Effect::Shadow && b.effectColor == Qt::white)
                 w.effectColor = QColor(0, 0, 0, 150);
             out.runs.append(w);
-            first = false;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QGlyphRun>
 #include <QList>
+#include <QPainterPath>
 #include <QSizeF>
 #include <QString>
 #include <QTransform>

@@ -330,13 +330,21 @@ public:
             if (utf8.isEmpty()) {
                 cairo_show_glyphs(m_cr, glyphs.data(), int(glyphs.size()));
             } else {
-                // One cluster: the word's text stands for all its glyphs, so a
-                // reader extracts it in reading order whatever the shaping did.
-                const cairo_text_cluster_t cluster{int(utf8.size()), int(glyphs.size())};
+                const QList<uint> letters = run.text.toUcs4();
+                std::vector<cairo_text_cluster_t> clusters;
+                if (qsizetype(letters.size()) == qsizetype(glyphs.size())) {
+                    // A glyph a letter: each maps to its own, so a reader orders
+                    // them by place and by direction as it does any text.
+                    for (uint letter : letters)
+                        clusters.push_back({int(QString::fromUcs4(reinterpret_cast<const char32_t *>(&letter), 1).toUtf8().size()), 1});
+                } else {
+                    // Ligatures or marks: the word's text stands for all its glyphs.
+                    clusters.push_back({int(utf8.size()), int(glyphs.size())});
+                }
                 cairo_show_text_glyphs(m_cr, utf8.constData(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
-                                       &cluster, 1,
-                                       run.glyphs.isRightToLeft() ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD
-                                                                  : cairo_text_cluster_flags_t(0));
+                                       clusters.data(), int(clusters.size()),
+                                       // Qt keeps a right-to-left run's glyphs in the text's order.
+                                       cairo_text_cluster_flags_t(0));
             }
             cairo_restore(m_cr);
         }
