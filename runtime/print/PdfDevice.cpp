@@ -19,6 +19,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <csetjmp>
@@ -326,13 +327,21 @@ public:
                 cairo_stroke(m_cr);
             }
             setColor(m_cr, run.color, m_opacity);
-            const QByteArray utf8 = run.text.toUtf8();
+            QByteArray utf8 = run.text.toUtf8();
+            if (run.glyphs.isRightToLeft()) {
+                // Readers lay a run's text out over its glyphs from left to
+                // right and then read right-to-left script backwards: give it
+                // in the order it lies on the page, as the glyphs do.
+                QList<uint> letters = run.text.toUcs4();
+                std::reverse(letters.begin(), letters.end());
+                utf8 = QString::fromUcs4(reinterpret_cast<const char32_t *>(letters.constData()), letters.size()).toUtf8();
+            }
             if (utf8.isEmpty()) {
                 cairo_show_glyphs(m_cr, glyphs.data(), int(glyphs.size()));
             } else {
-                const QList<uint> letters = run.text.toUcs4();
+                const QList<uint> letters = QString::fromUtf8(utf8).toUcs4();
                 std::vector<cairo_text_cluster_t> clusters;
-                if (qsizetype(letters.size()) == qsizetype(glyphs.size())) {
+                if (qsizetype(letters.size()) == qsizetype(glyphs.size()) && !run.glyphs.isRightToLeft()) {
                     // A glyph a letter: each maps to its own, so a reader orders
                     // them by place and by direction as it does any text.
                     for (uint letter : letters)
