@@ -359,16 +359,20 @@ private:
         // Measured once; the size that fits follows by arithmetic.
         const QFont reference = fontFor(b, ReferencePt);
         const double refPt = actualPt(reference);
+        // Shaped once, at the reference size: without hinting the glyphs at
+        // any other size are these scaled, so they are drawn scaled.
         QList<double> widths; // title and time, reference units
         double lineU = 0;
+        std::vector<std::shared_ptr<Line>> titles;
+        std::vector<std::shared_ptr<Line>> times;
         for (const Track &t : list) {
-            const Line title = shapeLine(t.title, reference);
-            double w = title.width;
-            lineU = std::max(lineU, title.height());
-            if (!t.time.isEmpty()) {
-                const Line time = shapeLine(t.time, reference);
-                w += time.width; // the gap between them does not scale: added in mm
-                lineU = std::max(lineU, time.height());
+            titles.push_back(std::make_shared<Line>(shapeLine(t.title, reference)));
+            double w = titles.back()->width;
+            lineU = std::max(lineU, titles.back()->height());
+            times.push_back(t.time.isEmpty() ? nullptr : std::make_shared<Line>(shapeLine(t.time, reference)));
+            if (times.back()) {
+                w += times.back()->width; // the gap between them does not scale: added in mm
+                lineU = std::max(lineU, times.back()->height());
             }
             widths.append(w);
         }
@@ -408,8 +412,6 @@ private:
         } else {
             columns = fitsAt(pt, 1) || maxColumns == 1 ? 1 : 2;
         }
-        const QFont font = fontFor(b, pt);
-        pt = actualPt(font);
         m_result.sizesPt[index] = pt;
         m_result.columns[index] = columns;
         const int rows = std::max(0, rowsAt(pt));
@@ -419,23 +421,21 @@ private:
         const double lineMm = lineU * pt / refPt / UnitsPerMm;
         const int rowsUsed = columns == 1 ? placed : std::min(rows, placed);
         const double colW = columnWidthMm(columns);
-        return Placed{rowsUsed * lineMm, [this, list, placed, rows, lineMm, colW, font, index, inner](QPointF topLeft) {
+        const double k = pt / refPt;
+        return Placed{rowsUsed * lineMm, [this, list, titles, times, placed, rows, lineMm, colW, k, index,
+                                          inner](QPointF topLeft) {
+                          const QTransform scaled = QTransform::fromScale(k, k);
                           for (int i = 0; i < placed; ++i) {
                               const int column = i / std::max(1, rows);
                               const int row = i % std::max(1, rows);
                               const double x = inner.left() + column * (colW + ColumnGapMm);
                               const double y = topLeft.y() + row * lineMm;
-                              auto title = std::make_shared<Line>(shapeLine(list[i].title, font));
-                              emitRuns(*title->layout, 0, int(list[i].title.size()), unitsToMm(QPointF(x, y)),
-                                       m_words.blocks[index], m_result.words);
-                              m_keepLines.push_back(title);
-                              if (!list[i].time.isEmpty()) {
-                                  auto time = std::make_shared<Line>(shapeLine(list[i].time, font));
-                                  emitRuns(*time->layout, 0, int(list[i].time.size()),
-                                           unitsToMm(QPointF(x + colW - time->width / UnitsPerMm, y)),
+                              emitRuns(*titles[i]->layout, 0, int(list[i].title.size()),
+                                       scaled * unitsToMm(QPointF(x, y)), m_words.blocks[index], m_result.words);
+                              if (times[i])
+                                  emitRuns(*times[i]->layout, 0, int(list[i].time.size()),
+                                           scaled * unitsToMm(QPointF(x + colW - times[i]->width * k / UnitsPerMm, y)),
                                            m_words.blocks[index], m_result.words);
-                                  m_keepLines.push_back(time);
-                              }
                           }
                       }};
     }
