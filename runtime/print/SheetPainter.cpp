@@ -267,8 +267,15 @@ namespace {
 QList<PreparedCover> prepareCovers(const SheetGeometry &sheet, const QList<SheetCover> &covers, bool embedJpeg,
                                    const SheetPaintOptions &options)
 {
-    if (covers.size() == 1)
-        return {prepareCover(sheet, covers.first(), embedJpeg, options)};
+    // Covers of words alone have no picture to prepare.
+    const auto pictures = std::count_if(covers.begin(), covers.end(),
+                                        [](const SheetCover &c) { return !c.picture.isNull(); });
+    if (pictures <= 1) {
+        QList<PreparedCover> prepared;
+        for (const SheetCover &cover : covers)
+            prepared.append(cover.picture.isNull() ? PreparedCover() : prepareCover(sheet, cover, embedJpeg, options));
+        return prepared;
+    }
     return prepareSheets({SheetCovers{sheet, covers, options}}, embedJpeg).constFirst();
 }
 
