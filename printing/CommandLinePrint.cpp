@@ -11,6 +11,7 @@
 #include "SystemPrinter.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -107,6 +108,11 @@ bool addWords(const Request &request, CoverPrintJob::Selection &selection, QStri
         }
         tracks = QString::fromUtf8(file.readAll());
         tracks.remove(QLatin1Char('\r'));
+    }
+    // Qt would quietly set the words in another font.
+    if (!request.font.isEmpty() && !QFontDatabase::families().contains(request.font, Qt::CaseInsensitive)) {
+        why = QStringLiteral("there is no font family named %1 ('fc-list : family' lists them).").arg(request.font);
+        return false;
     }
     if (request.title.isEmpty() && request.artist.isEmpty() && request.spine.isEmpty() && tracks.trimmed().isEmpty())
         return true;

@@ -220,6 +220,23 @@ private slots:
         QTest::newRow("a cover without its file") << QStringList{"--print", "--slim="} << 2
                                                   << "--slim needs a picture file." << "";
 
+        QTest::newRow("words on the covers") << QStringList{"--print", "--back", "{back}", "--front", "{front}", "--title",
+                                                            "Album", "--artist", "Band", "--spine", "Band: Album",
+                                                            "--font", "DejaVu Sans"}
+                                             << 0 << sent.arg("KovraA") << "KovraA";
+        QTest::newRow("words without --print") << QStringList{"--artist", "Band", "--front", "{front}"} << 2
+                                               << "'--artist' is used with --print." << "";
+        QTest::newRow("an empty font name") << QStringList{"--print", "--font=", "--front", "{front}"} << 2
+                                            << "'--font' needs a font family." << "";
+        QTest::newRow("a title twice") << QStringList{"--print", "--title", "A", "--title", "B", "--front", "{front}"}
+                                       << 2 << "'--title' is given more than once." << "";
+        QTest::newRow("a font that is not there")
+            << QStringList{"--print", "--front", "{front}", "--title", "Album", "--font", "No Such Face"} << 1
+            << "there is no font family named No Such Face ('fc-list : family' lists them)." << "";
+        QTest::newRow("a track list that is not there")
+            << QStringList{"--print", "--back", "{back}", "--tracks", "{dir}/gone.txt"} << 1
+            << "the track list {dir}/gone.txt cannot be read: *" << "";
+
         QTest::newRow("a missing file") << QStringList{"--print", "--front", "{front}", "--inside", "{dir}/gone.jpg"}
                                         << 1 << "the Inside picture {dir}/gone.jpg does not exist." << "";
         QTest::newRow("a PNG picture prints as the window prints it")
