@@ -135,6 +135,14 @@ void emitRuns(const QTextLayout &layout, int from, int length, const QTransform 
 {
     const QString text = layout.text();
     const int end = std::min<int>(from + length, int(text.size()));
+    struct Piece
+    {
+        QGlyphRun run;
+        QString text;
+        int from;
+        int to;
+    };
+    QList<Piece> pieces;
     int i = from;
     while (i < end) {
         while (i < end && text.at(i).isSpace())
@@ -145,17 +153,32 @@ void emitRuns(const QTextLayout &layout, int from, int length, const QTransform 
         if (i == start)
             break;
         for (const auto &[run, words] : runsOfWord(layout, start, i - start)) {
-            WordRun w;
-            w.glyphs = run;
-            w.toCover = toCover;
-            w.text = words;
-            w.color = b.color;
-            w.effect = b.effect;
-            w.effectColor = b.effectColor;
-            if (b.effect == WordRun::Effect::Shadow && b.effectColor == Qt::white)
-                w.effectColor = QColor(0, 0, 0, 150);
-            out.runs.append(w);
+            // Right-to-left words in one font join with the blanks between
+            // them: readers order such text a run at a time.
+            if (!pieces.isEmpty() && run.isRightToLeft() && pieces.last().run.isRightToLeft()
+                && pieces.last().run.rawFont() == run.rawFont() && !words.isEmpty()
+                && pieces.last().to <= start) {
+                Piece &last = pieces.last();
+                last.run.setGlyphIndexes(last.run.glyphIndexes() + run.glyphIndexes());
+                last.run.setPositions(last.run.positions() + run.positions());
+                last.to = i;
+                last.text = text.mid(last.from, last.to - last.from);
+                continue;
+            }
+            pieces.append(Piece{run, words, start, i});
         }
+    }
+    for (const Piece &piece : pieces) {
+        WordRun w;
+        w.glyphs = piece.run;
+        w.toCover = toCover;
+        w.text = piece.text;
+        w.color = b.color;
+        w.effect = b.effect;
+        w.effectColor = b.effectColor;
+        if (b.effect == WordRun::Effect::Shadow && b.effectColor == Qt::white)
+            w.effectColor = QColor(0, 0, 0, 150);
+        out.runs.append(w);
     }
 }
 

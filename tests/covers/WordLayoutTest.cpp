@@ -217,6 +217,7 @@ private slots:
         QTest::addColumn<bool>("rightToLeft");
         QTest::newRow("Japanese") << QStringLiteral("東京の夜") << false;
         QTest::newRow("Arabic") << QStringLiteral("فيروز") << true;
+        QTest::newRow("Arabic, two words: one run") << QStringLiteral("أم كلثوم") << true;
     }
     void fallback_fonts_carry_the_scripts_the_chosen_font_lacks()
     {
@@ -234,7 +235,7 @@ private slots:
             const QRawFont font = run.glyphs.rawFont();
             QVERIFY2(font.familyName() != b.family, qPrintable(font.familyName()));
             for (QChar c : run.text)
-                QVERIFY(font.supportsCharacter(c));
+                QVERIFY(c.isSpace() || font.supportsCharacter(c));
             QCOMPARE(run.glyphs.isRightToLeft(), rightToLeft);
             // No missing-glyph boxes.
             for (quint32 glyph : run.glyphs.glyphIndexes())

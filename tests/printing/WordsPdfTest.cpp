@@ -272,11 +272,6 @@ private slots:
         const QStringList lines = withoutMarks(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}))
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(lines.contains(title), qPrintable(lines.join(QLatin1Char('|'))));
-        if (artist.contains(QLatin1Char(' ')))
-            QEXPECT_FAIL("in a font that has neither",
-                         "a right-to-left name of two words whose letters shape into more glyphs than letters "
-                         "comes out of pdftotext as two lines",
-                         Continue);
         QVERIFY2(lines.contains(artist), qPrintable(lines.join(QLatin1Char('|'))));
     }
 
