@@ -280,6 +280,36 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no such folder"))));
     }
 
+    // What the queue's driver writes still carries the words as text in embedded fonts.
+    void words_come_out_of_the_print_queue_as_text()
+    {
+        m_cups->clearOutputs();
+        const QString tracks = m_dir.filePath(QStringLiteral("tracks.txt"));
+        QFile list(tracks);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("Opening Song 3:12\nSecond Song 4:05\n");
+        list.close();
+        const Result r = inProcess(expand({"--print", "--back", "{back}", "--title", "Queued Album", "--artist",
+                                           "Queued Band", "--tracks", tracks}));
+        QCOMPARE(r.status, 0);
+        QVERIFY(m_cups->waitForJobs());
+        const QString out = m_cups->output(QStringLiteral("KovraA"));
+        QVERIFY(QFileInfo::exists(out));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char *word : {"Queued", "Band", "Album", "Opening", "Song", "4:05"})
+            QVERIFY2(words.contains(QLatin1String(word)), qPrintable(words));
+        QProcess fonts;
+        fonts.start(QStringLiteral("pdffonts"), {out});
+        QVERIFY(fonts.waitForFinished(30000));
+        const QStringList rows = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!rows.isEmpty());
+        for (const QString &row : rows)
+            QVERIFY2(row.contains(QRegularExpression(QStringLiteral(R"(\syes\s+yes\s)"))), qPrintable(row));
+    }
+
     void without_any_printer_it_says_how_to_go_on()
     {
         m_cups->stop(); // the print system is not running
