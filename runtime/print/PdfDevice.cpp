@@ -83,7 +83,7 @@ struct FontFile
     int index = 0;
 };
 
-std::optional<FontFile> fontFileOf(const QRawFont &font)
+std::optional<FontFile> matchFontFile(const QRawFont &font)
 {
     FcPattern *pattern = FcPatternCreate();
     const QByteArray family = font.familyName().toUtf8();
@@ -113,6 +113,19 @@ std::optional<FontFile> fontFileOf(const QRawFont &font)
         file = FontFile{QByteArray(reinterpret_cast<const char *>(path)), index};
     }
     FcPatternDestroy(match);
+    return file;
+}
+
+// Looked up once a process: the fonts installed do not change under a running job.
+std::optional<FontFile> fontFileOf(const QRawFont &font, const QString &key)
+{
+    static QMutex lock;
+    static QHash<QString, std::optional<FontFile>> known;
+    const QMutexLocker held(&lock);
+    if (const auto found = known.constFind(key); found != known.constEnd())
+        return *found;
+    const std::optional<FontFile> file = matchFontFile(font);
+    known.insert(key, file);
     return file;
 }
 
@@ -564,7 +577,7 @@ private:
         if (const auto found = m_faces.constFind(key); found != m_faces.constEnd())
             return *found;
         cairo_font_face_t *made = nullptr;
-        if (const std::optional<FontFile> file = fontFileOf(font); file && freetype()) {
+        if (const std::optional<FontFile> file = fontFileOf(font, key); file && freetype()) {
             FT_Face face = nullptr;
             const QMutexLocker held(&freetypeLock());
             if (FT_New_Face(freetype(), file->path.constData(), file->index, &face) == 0) {
