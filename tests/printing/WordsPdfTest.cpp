@@ -275,6 +275,39 @@ private slots:
         QVERIFY2(lines.contains(artist), qPrintable(lines.join(QLatin1Char('|'))));
     }
 
+    // An outline or a shadow is drawn, not written: each word is in the text once.
+    void outlined_and_shadowed_words_are_text_once_data()
+    {
+        QTest::addColumn<int>("effect");
+        QTest::newRow("outline") << int(WordRun::Effect::Outline);
+        QTest::newRow("shadow") << int(WordRun::Effect::Shadow);
+    }
+    void outlined_and_shadowed_words_are_text_once()
+    {
+        QFETCH(int, effect);
+        CoverWords words = CoverWords::defaults(CoverKind::Front, QStringLiteral("Readable Over Pictures"), {}, {}, {}, {});
+        words.blocks[0].effect = WordRun::Effect(effect);
+        const WordLayout::Result laid = WordLayout::layOut(CoverKind::Front, words);
+        const QRectF frame(QPointF(0, 0), CoverSizes::size(CoverKind::Front));
+        const SheetCover cover{Picture(), frame, frame, laid.words, frame};
+        const QPageSize paper = PaperSizes::pageSize(PaperSizes::Letter);
+        const SheetGeometry sheet = SheetGeometry::forPage(paper, 1, CupsPrinterInfo::typicalMargins(), 300);
+        const QString pdf = m_dir.filePath(QStringLiteral("effect.pdf"));
+        {
+            QFile out(pdf);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            PdfDevice device(&out, 300);
+            QVERIFY(device.setPage(paper, false));
+            QPainter painter(&device);
+            QVERIFY(SheetPainter::paintWords(painter, sheet, cover));
+            painter.end();
+            QVERIFY(device.finish());
+        }
+        const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+        QCOMPARE(text, QStringLiteral("Readable Over Pictures"));
+        QVERIFY(PdfProbe::read(pdf).pages.first().images.isEmpty());
+    }
+
     // The PDF's text and a QPainter's glyphs of the same layout cover the same pixels.
     void a_painter_draws_the_words_where_the_pdf_has_them()
     {
