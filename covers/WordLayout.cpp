@@ -468,8 +468,17 @@ private:
         const QRectF inner = panel.adjusted(PanelInsetMm, PanelInsetMm, -PanelInsetMm, -PanelInsetMm);
         if (anchor == WordAnchor::Free) {
             const WordBlock &b = m_words.blocks[group.first()];
-            const QRectF room(b.position, QPointF(std::max(panel.right(), b.position.x() + 1),
-                                                  std::max(panel.bottom(), b.position.y() + 1)));
+            QRectF room(b.position, QPointF(std::max(panel.right(), b.position.x() + 1),
+                                            std::max(panel.bottom(), b.position.y() + 1)));
+            if (!b.fits() && b.role != WordRole::Tracks) {
+                // A block put somewhere is as wide as its longest line: its
+                // left edge stays where it was dropped.
+                const Wrapped natural = wrap(b, fontFor(b, b.sizePt), 1e7);
+                double widest = 0;
+                for (int l = 0; l < natural.lineBottoms.size(); ++l)
+                    widest = std::max(widest, natural.layout->lineAt(l).naturalTextWidth());
+                room.setWidth(std::min(room.width(), widest / UnitsPerMm + 0.01));
+            }
             Placed p = b.role == WordRole::Tracks ? tracks(group.first(), room, room.height())
                                                   : text(group.first(), room, room.height());
             p.place(b.position);

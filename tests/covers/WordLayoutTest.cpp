@@ -244,6 +244,47 @@ private slots:
         QCOMPARE(said, text);
     }
 
+    void blocks_stack_at_their_anchor_or_sit_where_dragged_data()
+    {
+        QTest::addColumn<int>("anchor");
+        QTest::newRow("top") << int(WordAnchor::Top);
+        QTest::newRow("middle") << int(WordAnchor::Middle);
+        QTest::newRow("bottom") << int(WordAnchor::Bottom);
+        QTest::newRow("free") << int(WordAnchor::Free);
+    }
+    void blocks_stack_at_their_anchor_or_sit_where_dragged()
+    {
+        QFETCH(int, anchor);
+        CoverWords words;
+        for (const QString &text : {QStringLiteral("Upper"), QStringLiteral("Lower")}) {
+            WordBlock b = block(WordRole::Free, text, PanelRole::Front, 14);
+            b.anchor = WordAnchor(anchor);
+            b.position = QPointF(20, text == QLatin1String("Upper") ? 40 : 80);
+            words.blocks.append(b);
+        }
+        const WordLayout::Result laid = WordLayout::layOut(CoverKind::DVD, words);
+        QCOMPARE(laid.words.runs.size(), 2);
+        const QRectF upper = inkOf(laid.words.runs[0]);
+        const QRectF lower = inkOf(laid.words.runs[1]);
+        const QRectF front = CoverPanels::first(CoverKind::DVD, PanelRole::Front);
+        QVERIFY(upper.bottom() < lower.top()); // stacked in order, never over each other
+        switch (WordAnchor(anchor)) {
+        case WordAnchor::Top:
+            QVERIFY(upper.top() - front.top() < 8);
+            break;
+        case WordAnchor::Middle:
+            QVERIFY(std::abs((upper.top() + lower.bottom()) / 2 - front.center().y()) < 2);
+            break;
+        case WordAnchor::Bottom:
+            QVERIFY(front.bottom() - lower.bottom() < 8);
+            break;
+        case WordAnchor::Free:
+            QVERIFY(std::abs(upper.top() - 40) < 2 && std::abs(lower.top() - 80) < 2);
+            QVERIFY(upper.left() >= 20 && upper.left() < 30);
+            break;
+        }
+    }
+
     void a_long_title_wraps_and_fit_takes_the_largest_size()
     {
         CoverWords words;
