@@ -7,6 +7,7 @@
 #include "PrintAlignment.h"
 #include "PrintGroups.h"
 #include "Printer.h"
+#include "WordLayout.h"
 
 #include <QStringList>
 
@@ -69,7 +70,7 @@ QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selectio
         const Picture picture = selection.pictures.value(c.kind);
         // A bleeding picture is placed on its bleed, so that it reaches past the cut evenly.
         const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.pictureRect());
-        SheetCover cover{picture, place.drawn, place.clip};
+        SheetCover cover{picture, place.drawn, place.clip, wordsFor(c.kind, selection).words, c.rect};
         const CaseKind &kind = c.caseKind();
         if (kind.shape == CaseShape::Disc) {
             cover.disc = c.pictureRect();
@@ -78,6 +79,19 @@ QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selectio
         covers.append(cover);
     }
     return covers;
+}
+
+CoverWordsLaidOut wordsFor(CoverKind kind, const Selection &selection)
+{
+    CoverWordsLaidOut out{kind, {}, 0};
+    const auto found = selection.words.constFind(kind);
+    if (found == selection.words.constEnd() || found->isEmpty())
+        return out;
+    WordLayout::Result laid = WordLayout::layOut(kind, *found, selection.spineReads);
+    out.words = std::move(laid.words);
+    for (const WordLayout::Unfit &u : laid.unfit)
+        out.linesLeftOut += u.lines;
+    return out;
 }
 
 QList<CoverKind> withoutPicture(const QList<CoverKind> &printed, const Selection &selection,
@@ -243,6 +257,9 @@ bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer,
         orientation = sheet.orientation;
         const QList<SheetCover> covers = coversFor(sheet, selection);
         for (const SheetCover &cover : covers) {
+            // A cover of words alone has no picture to draw.
+            if (cover.picture.isNull() && !cover.words.isEmpty())
+                continue;
             const bool drawn = cover.drawn == cover.clip
                                    ? printer.paintPicture(cover.picture, cover.drawn.x(), cover.drawn.y(),
                                                           cover.drawn.width(), cover.drawn.height())
@@ -250,6 +267,9 @@ bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer,
             if (!step(drawn))
                 return false;
         }
+        for (const SheetCover &cover : covers)
+            if (!cover.words.isEmpty() && !step(printer.paintWords(cover.frame, cover.words)))
+                return false;
         if (marks) {
             if (const QList<QLineF> lines = marks(sheet); !lines.isEmpty())
                 printer.paintMarks(lines);

@@ -267,8 +267,15 @@ namespace {
 QList<PreparedCover> prepareCovers(const SheetGeometry &sheet, const QList<SheetCover> &covers, bool embedJpeg,
                                    const SheetPaintOptions &options)
 {
-    if (covers.size() == 1)
-        return {prepareCover(sheet, covers.first(), embedJpeg, options)};
+    // Covers of words alone have no picture to prepare.
+    const auto pictures = std::count_if(covers.begin(), covers.end(),
+                                        [](const SheetCover &c) { return !c.picture.isNull(); });
+    if (pictures <= 1) {
+        QList<PreparedCover> prepared;
+        for (const SheetCover &cover : covers)
+            prepared.append(cover.picture.isNull() ? PreparedCover() : prepareCover(sheet, cover, embedJpeg, options));
+        return prepared;
+    }
     return prepareSheets({SheetCovers{sheet, covers, options}}, embedJpeg).constFirst();
 }
 
@@ -317,13 +324,41 @@ bool paintSheet(QPainter &painter, const SheetGeometry &sheet, const QList<Sheet
                               options);
 }
 
+bool paintWords(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover, const SheetPaintOptions &options)
+{
+    if (cover.words.isEmpty() || cover.frame.isEmpty())
+        return false;
+    // Millimetres on the cover to device pixels, through the same placement as its picture.
+    const QRectF frame = deviceRect(sheet, cover.frame, options);
+    const double mmPerTwip = 25.4 / 1440.0;
+    const QTransform mmToDevice = QTransform::fromScale(frame.width() / (cover.frame.width() * mmPerTwip),
+                                                        frame.height() / (cover.frame.height() * mmPerTwip))
+                                  * QTransform::fromTranslate(frame.x(), frame.y());
+    painter.save();
+    bool drawn = true;
+    if (embedsJpeg(painter))
+        drawn = PdfDevice::drawWords(painter, cover.words, mmToDevice);
+    else
+        cover.words.paint(painter, mmToDevice);
+    painter.restore();
+    return drawn;
+}
+
 bool paintPreparedSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
                         const QList<PreparedCover> &prepared, const SheetPaintOptions &options)
 {
     bool all = true;
     const PreparedCover none;
-    for (int i = 0; i < covers.size(); ++i)
+    for (int i = 0; i < covers.size(); ++i) {
+        // A cover of words alone has no picture to lose.
+        if (covers[i].picture.isNull() && !covers[i].words.isEmpty())
+            continue;
         all = drawPrepared(painter, sheet, covers[i], i < prepared.size() ? prepared[i] : none, options) && all;
+    }
+    // Words after every picture, so no picture covers them.
+    for (const SheetCover &cover : covers)
+        if (!cover.words.isEmpty())
+            all = paintWords(painter, sheet, cover, options) && all;
     paintMarks(painter, sheet, options);
     if (options.shadeUnprintable) {
         // Drawn over the covers, so what will not print shows as shaded.

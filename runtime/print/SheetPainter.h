@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LaidOutWords.h"
 #include "Picture.h"
 #include "PrinterAdjustment.h"
 
@@ -36,9 +37,13 @@ struct SheetGeometry
 // picture is drawn into `drawn` and only what lies inside `clip` shows.
 struct SheetCover
 {
-    Picture picture;
+    Picture picture; // may be null for a cover of words alone
     QRectF drawn;
     QRectF clip;
+    // Words drawn over the picture, in millimetres from the top-left of
+    // `frame`, the cover's own rectangle (twips).
+    LaidOutWords words;
+    QRectF frame;
     // A round cover (a disc label), when not empty: besides `clip`, only
     // what lies inside the circle filling this rectangle and outside a
     // centred hole of `hole` diameter shows. Twips, as the others.
@@ -99,6 +104,11 @@ QPointF devicePoint(const SheetGeometry &sheet, QPointF twips, const SheetPaintO
 
 // Draws the options' marks as thin black lines; false when there are none.
 bool paintMarks(QPainter &painter, const SheetGeometry &sheet, const SheetPaintOptions &options);
+
+// Draws a cover's words on the device, as text on a PDF device, as glyphs
+// elsewhere; false when the cover has none or they could not be drawn.
+bool paintWords(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover,
+                const SheetPaintOptions &options = {});
 
 // Draws a whole sheet: its covers prepared in parallel, drawn in order, then
 // what the options ask for. True when every cover was drawn.

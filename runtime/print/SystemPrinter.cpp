@@ -233,7 +233,18 @@ bool SystemPrinter::paintPictureClipped(const Picture &picture, const QRectF &dr
     if (!openDocument())
         return false;
     // Drawn with the page's other pictures, so that they are prepared side by side.
-    m_doc->covers.append(SheetCover{picture, drawn, clip});
+    m_doc->covers.append(SheetCover{picture, drawn, clip, {}, {}});
+    return true;
+}
+
+bool SystemPrinter::paintWords(const QRectF &cover, const LaidOutWords &words)
+{
+    if (words.isEmpty() || !(cover.width() > 0) || !(cover.height() > 0))
+        return false;
+    if (!openDocument())
+        return false;
+    // With the page's pictures, drawn after them.
+    m_doc->covers.append(SheetCover{Picture(), cover, cover, words, cover});
     return true;
 }
 

@@ -43,6 +43,7 @@ public:
     PrinterCapabilities capabilities() const override;
     void setAdjustment(const PrinterAdjustment &adjustment) override { m_options.adjustment = adjustment; }
     bool paintMarks(const QList<QLineF> &marks) override;
+    bool paintWords(const QRectF &cover, const LaidOutWords &words) override;
     bool paintAlignmentPage() override;
 
     bool trackDefault() const { return m_trackDefault; }

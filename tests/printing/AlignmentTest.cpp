@@ -333,7 +333,7 @@ private slots:
         {
             QPainter painter(&page);
             QVERIFY(SheetPainter::paintSheet(painter, sheet, {{Picture::fromImage(red), planned.covers[0].rect,
-                                                               planned.covers[0].rect}}, options));
+                                                               planned.covers[0].rect, {}, {}}}, options));
         }
         const QPointF origin = sheet.printable.topLeft(); // 63.5, 127 px
         const double left = origin.x() - 20, top = origin.y() + 30;

@@ -220,6 +220,23 @@ private slots:
         QTest::newRow("a cover without its file") << QStringList{"--print", "--slim="} << 2
                                                   << "--slim needs a picture file." << "";
 
+        QTest::newRow("words on the covers") << QStringList{"--print", "--back", "{back}", "--front", "{front}", "--title",
+                                                            "Album", "--artist", "Band", "--spine", "Band: Album",
+                                                            "--font", "DejaVu Sans"}
+                                             << 0 << sent.arg("KovraA") << "KovraA";
+        QTest::newRow("words without --print") << QStringList{"--artist", "Band", "--front", "{front}"} << 2
+                                               << "'--artist' is used with --print." << "";
+        QTest::newRow("an empty font name") << QStringList{"--print", "--font=", "--front", "{front}"} << 2
+                                            << "'--font' needs a font family." << "";
+        QTest::newRow("a title twice") << QStringList{"--print", "--title", "A", "--title", "B", "--front", "{front}"}
+                                       << 2 << "'--title' is given more than once." << "";
+        QTest::newRow("a font that is not there")
+            << QStringList{"--print", "--front", "{front}", "--title", "Album", "--font", "No Such Face"} << 1
+            << "there is no font family named No Such Face ('fc-list : family' lists them)." << "";
+        QTest::newRow("a track list that is not there")
+            << QStringList{"--print", "--back", "{back}", "--tracks", "{dir}/gone.txt"} << 1
+            << "the track list {dir}/gone.txt cannot be read: *" << "";
+
         QTest::newRow("a missing file") << QStringList{"--print", "--front", "{front}", "--inside", "{dir}/gone.jpg"}
                                         << 1 << "the Inside picture {dir}/gone.jpg does not exist." << "";
         QTest::newRow("a PNG picture prints as the window prints it")
@@ -261,6 +278,36 @@ private slots:
         // Printing on another printer never makes it the default.
         QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no such folder"))));
+    }
+
+    // What the queue's driver writes still carries the words as text in embedded fonts.
+    void words_come_out_of_the_print_queue_as_text()
+    {
+        m_cups->clearOutputs();
+        const QString tracks = m_dir.filePath(QStringLiteral("tracks.txt"));
+        QFile list(tracks);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("Opening Song 3:12\nSecond Song 4:05\n");
+        list.close();
+        const Result r = inProcess(expand({"--print", "--back", "{back}", "--title", "Queued Album", "--artist",
+                                           "Queued Band", "--tracks", tracks}));
+        QCOMPARE(r.status, 0);
+        QVERIFY(m_cups->waitForJobs());
+        const QString out = m_cups->output(QStringLiteral("KovraA"));
+        QVERIFY(QFileInfo::exists(out));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char *word : {"Queued", "Band", "Album", "Opening", "Song", "4:05"})
+            QVERIFY2(words.contains(QLatin1String(word)), qPrintable(words));
+        QProcess fonts;
+        fonts.start(QStringLiteral("pdffonts"), {out});
+        QVERIFY(fonts.waitForFinished(30000));
+        const QStringList rows = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!rows.isEmpty());
+        for (const QString &row : rows)
+            QVERIFY2(row.contains(QRegularExpression(QStringLiteral(R"(\syes\s+yes\s)"))), qPrintable(row));
     }
 
     void without_any_printer_it_says_how_to_go_on()
