@@ -158,7 +158,10 @@ AudioTags AudioTags::read(const QString &path)
 {
     AudioTags out;
     TagLib::FileRef ref = open(path, true);
-    if (ref.isNull() || !ref.file() || !ref.file()->isValid())
+    // A file whose stream has no sample rate holds no audio TagLib could find:
+    // a damaged file, or something else under an audio name.
+    if (ref.isNull() || !ref.file() || !ref.file()->isValid() || !ref.audioProperties()
+        || ref.audioProperties()->sampleRate() <= 0)
         return out;
     out.ok = true;
     if (TagLib::Tag *tag = ref.tag()) {
