@@ -54,6 +54,7 @@ void MusicBrainzClient::get(const QString &address, const std::shared_ptr<RateLi
         Answer a;
         a.httpStatus = 200;
         a.body = *cached;
+        a.fromCache = true;
         QTimer::singleShot(0, this, [guarded, a] { guarded(a); });
         return;
     }
@@ -87,9 +88,10 @@ void MusicBrainzClient::send(const QString &address, const Done &done)
         a.detail = reply->errorString();
         if (!a.timedOut && a.httpStatus == 0 && reply->error() != QNetworkReply::NoError)
             a.unreachable = true;
-        a.body = reply->readAll();
-        if (a.httpStatus == 200 && reply->error() == QNetworkReply::NoError)
-            m_cache->put(address, a.body);
+        if (reply->isOpen())
+            a.body = reply->readAll();
+        a.complete = a.httpStatus == 200 && reply->error() == QNetworkReply::NoError;
+        a.address = address;
         done(a);
     });
 }
@@ -105,6 +107,14 @@ QString MusicBrainzClient::lookupFailure(const Answer &a) const
     if (a.httpStatus == 404)
         return QStringLiteral("MusicBrainz does not know this disc.");
     return QStringLiteral("MusicBrainz answered with an error (HTTP %1).").arg(a.httpStatus);
+}
+
+// Only answers that were used are kept: a broken or empty one would
+// otherwise stand for the service for days.
+void MusicBrainzClient::keep(const Answer &a)
+{
+    if (a.complete && !a.fromCache)
+        m_cache->put(a.address, a.body);
 }
 
 void MusicBrainzClient::lookUpDisc(const QString &discId)
@@ -132,8 +142,10 @@ void MusicBrainzClient::lookUpDisc(const QString &discId)
             emit failed(QStringLiteral("MusicBrainz's answer could not be read."));
         else if (parsed.releases.isEmpty())
             emit failed(QStringLiteral("MusicBrainz does not know this disc."));
-        else
+        else {
+            keep(a);
             emit releasesFound(parsed.releases);
+        }
     });
 }
 
@@ -155,9 +167,10 @@ void MusicBrainzClient::fetchPicture(const QString &release, const char *which, 
         const QString role = QLatin1String(which);
         if (a.httpStatus == 200) {
             const PictureCodec::Decoded d = PictureCodec::decodeForScreen(a.body, QSize(1, 1));
-            if (d.refusal == PictureCodec::Refusal::None)
+            if (d.refusal == PictureCodec::Refusal::None) {
                 (front ? album.front : album.back) = AlbumPicture{a.body, d.format, address};
-            else
+                keep(a);
+            } else
                 album.warnings.append(PictureCodec::refusalText(
                     QStringLiteral("The %1 picture from the Cover Art Archive").arg(role), d.refusal));
         } else if (a.httpStatus == 404) {

@@ -55,6 +55,9 @@ private:
         int httpStatus = 0;
         bool timedOut = false;
         bool unreachable = false;
+        bool complete = false;  // a whole 200 answer
+        bool fromCache = false;
+        QString address;
         QString detail;
         QByteArray body;
     };
@@ -64,6 +67,7 @@ private:
     void send(const QString &address, const Done &done);
     void fetchPicture(const QString &release, const char *which, AlbumInfo album, bool front);
     QString lookupFailure(const Answer &a) const;
+    void keep(const Answer &a);
 
     OnlineSettings m_settings;
     QNetworkAccessManager *m_network;

@@ -31,6 +31,6 @@ std::shared_ptr<RateLimiter> RateLimiter::forService(const QString &host)
     QMutexLocker lock(&mutex);
     auto &limiter = limiters[host.toLower()];
     if (!limiter)
-        limiter = std::make_shared<RateLimiter>();
+        limiter = std::make_shared<RateLimiter>(ServiceIntervalMs);
     return limiter;
 }

@@ -17,6 +17,10 @@ public:
     // Takes the next slot; the milliseconds until it comes (0: now).
     qint64 reserve();
 
+    // The services allow one request a second; the margin keeps two
+    // requests a second apart where they arrive, whatever the network does.
+    static constexpr qint64 ServiceIntervalMs = 1100;
+
     // One limiter per service for the whole program, so two lookups at once
     // still keep the pace.
     static std::shared_ptr<RateLimiter> forService(const QString &host);
