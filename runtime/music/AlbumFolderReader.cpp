@@ -29,6 +29,7 @@ struct Listing
 {
     QList<Found> audio;
     QList<QString> cues;
+    QSet<QString> files; // each audio file once, under whichever name it came
     QHash<QString, QString> pictures; // "cover", "folder", "front", "back" -> first path found
     bool cancelled = false;
 };
@@ -51,7 +52,9 @@ void listFolder(const QString &dir, int folderDisc, Listing &out, const std::ato
 {
     static const QStringList pictureNames{QStringLiteral("cover"), QStringLiteral("folder"), QStringLiteral("front"),
                                           QStringLiteral("back")};
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System);
+    // Hidden files are left out: "._01.flac" beside 01.flac is another
+    // system's bookkeeping, not a track.
+    QDirIterator it(dir, QDir::Files | QDir::System);
     int seen = 0;
     while (it.hasNext()) {
         if ((++seen & 255) == 0 && stopped(cancel)) {
@@ -62,6 +65,11 @@ void listFolder(const QString &dir, int folderDisc, Listing &out, const std::ato
         const QFileInfo info = it.fileInfo();
         const QString suffix = info.suffix().toLower();
         if (AudioTags::extensions().contains(suffix)) {
+            // The folders are canonical already, so only a link needs resolving.
+            const QString target = info.isSymLink() ? info.canonicalFilePath() : info.filePath();
+            if (target.isEmpty() || out.files.contains(target))
+                continue;
+            out.files.insert(target);
             out.audio.append({info.filePath(), info.fileName(), folderDisc});
         } else if (suffix == QLatin1String("cue")) {
             out.cues.append(info.filePath());
@@ -187,14 +195,15 @@ AlbumInfo assemble(QList<ReadTrack> tracks, const Listing &listing)
     album.title = mostCommon(tracks, &AudioTags::album);
     album.year = mostCommon(tracks, &AudioTags::year);
     const QString albumArtist = mostCommon(tracks, &AudioTags::albumArtist);
-    QSet<QString> artists;
+    QSet<QString> artists; // a track without an artist does not make a compilation
     for (const ReadTrack &t : tracks)
-        artists.insert(t.tags.artist);
+        if (!t.tags.artist.isEmpty())
+            artists.insert(t.tags.artist);
     album.variousArtists = artists.size() > 1;
     if (!albumArtist.isEmpty())
         album.artist = albumArtist;
     else if (!album.variousArtists)
-        album.artist = tracks.front().tags.artist;
+        album.artist = artists.isEmpty() ? QString() : *artists.begin();
     else
         album.artist = QString::fromLatin1(AlbumWords::VariousArtists);
 
@@ -295,6 +304,17 @@ AlbumRead read(const QString &folder, const Progress &progress, const std::atomi
             skipped.append(QStringLiteral("“%1” was skipped: its tags could not be read.").arg(f.name));
         if (progress && ((i + 1) % step == 0 || i + 1 == total))
             progress(i + 1, total);
+    }
+    // Untagged files (WAV rips, typically) with a sheet beside them: the sheet has the words.
+    const bool untagged = std::all_of(tracks.cbegin(), tracks.cend(), [](const ReadTrack &t) {
+        return t.tags.title.isEmpty() && t.tags.album.isEmpty();
+    });
+    if (!listing.cues.isEmpty() && (tracks.isEmpty() || untagged)) {
+        AlbumRead fromSheet = readCue(listing.cues.front());
+        if (fromSheet.ok) {
+            fromSheet.album.warnings = skipped + fromSheet.album.warnings;
+            return fromSheet;
+        }
     }
     if (tracks.isEmpty()) {
         out.error = QStringLiteral("None of the audio files in “%1” could be read.").arg(shown);

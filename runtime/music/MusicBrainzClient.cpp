@@ -43,7 +43,8 @@ void MusicBrainzClient::cancel()
         reply->abort();
 }
 
-void MusicBrainzClient::get(const QString &address, const std::shared_ptr<RateLimiter> &limiter, const Done &done)
+void MusicBrainzClient::get(const QString &address, const std::shared_ptr<RateLimiter> &limiter, bool json,
+                            const Done &done)
 {
     const quint64 generation = m_generation;
     auto guarded = [this, generation, done](const Answer &a) {
@@ -59,17 +60,18 @@ void MusicBrainzClient::get(const QString &address, const std::shared_ptr<RateLi
         return;
     }
     const qint64 wait = limiter ? limiter->reserve() : 0;
-    QTimer::singleShot(int(wait), this, [this, address, guarded, generation] {
+    QTimer::singleShot(int(wait), Qt::PreciseTimer, this, [this, address, json, guarded, generation] {
         if (generation == m_generation)
-            send(address, guarded);
+            send(address, json, guarded);
     });
 }
 
-void MusicBrainzClient::send(const QString &address, const Done &done)
+void MusicBrainzClient::send(const QString &address, bool json, const Done &done)
 {
     QNetworkRequest request{QUrl(address)};
     request.setHeader(QNetworkRequest::UserAgentHeader, m_settings.userAgent());
-    request.setRawHeader("Accept", "application/json");
+    if (json)
+        request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_network->get(request);
     auto *timer = new QTimer(reply);
@@ -131,7 +133,7 @@ void MusicBrainzClient::lookUpDisc(const QString &discId)
     const QString address = m_settings.musicBrainz + QStringLiteral("/ws/2/discid/") + discId
                             + QStringLiteral("?inc=artist-credits+recordings&fmt=json");
     emit status(QStringLiteral("Asking MusicBrainz about the disc…"));
-    get(address, m_musicBrainzPace, [this, discId](const Answer &a) {
+    get(address, m_musicBrainzPace, true, [this, discId](const Answer &a) {
         m_busy = false;
         if (a.httpStatus != 200) {
             emit failed(lookupFailure(a));
@@ -163,7 +165,7 @@ void MusicBrainzClient::fetchPicture(const QString &release, const char *which, 
     const QString address =
         m_settings.coverArtArchive + QStringLiteral("/release/%1/%2-1200").arg(release, QLatin1String(which));
     emit status(QStringLiteral("Fetching the %1 picture from the Cover Art Archive…").arg(QLatin1String(which)));
-    get(address, m_coverArtPace, [this, release, which, album, front, address](const Answer &a) mutable {
+    get(address, m_coverArtPace, false, [this, release, which, album, front, address](const Answer &a) mutable {
         const QString role = QLatin1String(which);
         if (a.httpStatus == 200) {
             const PictureCodec::Decoded d = PictureCodec::decodeForScreen(a.body, QSize(1, 1));

@@ -63,8 +63,8 @@ private:
     };
     using Done = std::function<void(const Answer &)>;
 
-    void get(const QString &address, const std::shared_ptr<RateLimiter> &limiter, const Done &done);
-    void send(const QString &address, const Done &done);
+    void get(const QString &address, const std::shared_ptr<RateLimiter> &limiter, bool json, const Done &done);
+    void send(const QString &address, bool json, const Done &done);
     void fetchPicture(const QString &release, const char *which, AlbumInfo album, bool front);
     QString lookupFailure(const Answer &a) const;
     void keep(const Answer &a);

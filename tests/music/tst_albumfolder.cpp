@@ -51,6 +51,7 @@ private slots:
     void bad_folders_give_one_clear_message_data();
     void bad_folders_give_one_clear_message();
     void a_broken_file_is_skipped_and_named();
+    void hidden_files_and_second_names_are_not_tracks();
     void a_huge_folder_shows_progress_and_cancels_quickly();
     void the_job_reads_on_a_worker_and_reports_by_signal();
 };
@@ -277,6 +278,21 @@ void tst_AlbumFolder::a_broken_file_is_skipped_and_named()
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(titles(r.album), QStringList{"1.1 Fine 0:02"});
     QCOMPARE(r.album.warnings, QStringList{QStringLiteral("“02.flac” was skipped: its tags could not be read.")});
+}
+
+void tst_AlbumFolder::hidden_files_and_second_names_are_not_tracks()
+{
+    AlbumFixture fx;
+    QVERIFY(fx.make({{"01.flac", "flac", tags("One", "", 1)}, {"02.flac", "flac", tags("Two", "X", 2)}}));
+    AlbumFixture::writeFile(fx.file("._01.flac"), "another system's notes on 01.flac");
+    QCOMPARE(::symlink("01.flac", qPrintable(fx.file("again.flac"))), 0);
+    const AlbumRead r = readOrFail(fx.path());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(titles(r.album), (QStringList{"1.1 One 0:02", "1.2 Two 0:02"}));
+    QCOMPARE(r.album.warnings, QStringList());
+    // One track without an artist does not make the album a compilation.
+    QCOMPARE(r.album.artist, QStringLiteral("X"));
+    QVERIFY(!r.album.variousArtists);
 }
 
 void tst_AlbumFolder::a_huge_folder_shows_progress_and_cancels_quickly()

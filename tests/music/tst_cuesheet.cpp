@@ -13,6 +13,7 @@ private slots:
     void a_sheet_that_is_no_sheet_says_so();
     void out_of_order_tracks_and_bad_times_are_read_past();
     void a_sheet_beside_one_audio_file_gives_its_tracks();
+    void untagged_files_take_their_words_from_the_sheet_beside_them();
     void a_sheet_alone_is_read_and_its_missing_audio_leaves_the_last_length_unknown();
 };
 
@@ -118,6 +119,20 @@ void tst_CueSheet::a_sheet_beside_one_audio_file_gives_its_tracks()
     QCOMPARE(AlbumWords::coverWords(r.album).trackLines,
              (QList<TrackLine>{{"1. A", "0:04", false}, {"2. B", "0:05", false}}));
     QCOMPARE(r.album.front.bytes, AlbumFixture::picture(Qt::red));
+}
+
+void tst_CueSheet::untagged_files_take_their_words_from_the_sheet_beside_them()
+{
+    AlbumFixture fx;
+    QVERIFY(fx.make({{"01.wav", "wav", {}, {}, {}, {}, 3}, {"02.wav", "wav", {}, {}, {}, {}, 5}}));
+    AlbumFixture::writeFile(fx.file("rip.cue"), "PERFORMER \"Ann\"\nTITLE \"Rip\"\n"
+                                                "FILE \"01.wav\" WAVE\nTRACK 01 AUDIO\nTITLE \"A\"\nINDEX 01 00:00:00\n"
+                                                "FILE \"02.wav\" WAVE\nTRACK 02 AUDIO\nTITLE \"B\"\nINDEX 01 00:00:00\n");
+    const AlbumRead r = AlbumFolderReader::read(fx.path());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.album.title, QStringLiteral("Rip"));
+    QCOMPARE(AlbumWords::coverWords(r.album).trackLines,
+             (QList<TrackLine>{{"1. A", "0:03", false}, {"2. B", "0:05", false}}));
 }
 
 void tst_CueSheet::a_sheet_alone_is_read_and_its_missing_audio_leaves_the_last_length_unknown()
