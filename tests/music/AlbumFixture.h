@@ -23,6 +23,10 @@ class AlbumFixture
 public:
     struct File
     {
+        File(QString name, QString format, QVariantMap tags = {}, double seconds = 2)
+            : name(std::move(name)), format(std::move(format)), tags(std::move(tags)), seconds(seconds)
+        {
+        }
         QString name;   // relative to the fixture's folder: "01.flac", "CD1/01.mp3"
         QString format; // flac mp3 ogg opus m4a wv wav
         QVariantMap tags;

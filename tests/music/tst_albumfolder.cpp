@@ -86,7 +86,7 @@ void tst_AlbumFolder::each_format_gives_its_words_and_pictures()
     const QVariantMap album{{"album", QStringLiteral("Café – 東京")}, {"date", "1997"}};
     // Written in the wrong order on purpose: track numbers decide, not names.
     File second{"a." + format, format, tags(QStringLiteral("Zweite Straße"), QStringLiteral("Sigur Ñ"), 2, album)};
-    File first{"b." + format, format, tags(QStringLiteral("Ёлка"), QStringLiteral("Sigur Ñ"), 1, album), {}, {}, {}, 3};
+    File first{"b." + format, format, tags(QStringLiteral("Ёлка"), QStringLiteral("Sigur Ñ"), 1, album), 3};
     second.id3 = first.id3 = id3;
     if (pictures) {
         first.front = second.front = front;

@@ -105,7 +105,7 @@ void tst_CueSheet::out_of_order_tracks_and_bad_times_are_read_past()
 void tst_CueSheet::a_sheet_beside_one_audio_file_gives_its_tracks()
 {
     AlbumFixture fx;
-    QVERIFY(fx.make({{"album.flac", "flac", {{"title", "whole"}}, {}, {}, {}, 9}}));
+    QVERIFY(fx.make({{"album.flac", "flac", {{"title", "whole"}}, 9}}));
     // The sheet names the WAV the FLAC was made from.
     AlbumFixture::writeFile(fx.file("album.cue"), "PERFORMER \"Ann\"\nTITLE \"Split\"\nFILE \"album.wav\" WAVE\n"
                                                   "TRACK 01 AUDIO\nTITLE \"A\"\nINDEX 01 00:00:00\n"
@@ -124,7 +124,7 @@ void tst_CueSheet::a_sheet_beside_one_audio_file_gives_its_tracks()
 void tst_CueSheet::untagged_files_take_their_words_from_the_sheet_beside_them()
 {
     AlbumFixture fx;
-    QVERIFY(fx.make({{"01.wav", "wav", {}, {}, {}, {}, 3}, {"02.wav", "wav", {}, {}, {}, {}, 5}}));
+    QVERIFY(fx.make({{"01.wav", "wav", {}, 3}, {"02.wav", "wav", {}, 5}}));
     AlbumFixture::writeFile(fx.file("rip.cue"), "PERFORMER \"Ann\"\nTITLE \"Rip\"\n"
                                                 "FILE \"01.wav\" WAVE\nTRACK 01 AUDIO\nTITLE \"A\"\nINDEX 01 00:00:00\n"
                                                 "FILE \"02.wav\" WAVE\nTRACK 02 AUDIO\nTITLE \"B\"\nINDEX 01 00:00:00\n");
