@@ -110,13 +110,14 @@ Listing list(const QString &folder, const std::atomic_bool *cancel)
     return out;
 }
 
-// Whether the picture module takes the bytes; a refusal becomes a warning.
-bool accept(const QByteArray &bytes, const QString &what, const QString &source, AlbumPicture &into,
-            QStringList &warnings)
+// Whether the picture module takes the bytes; a refusal becomes a warning
+// (`refused` gives its words from the module's reason).
+bool accept(const QByteArray &bytes, const std::function<QString(PictureCodec::Refusal)> &refused,
+            const QString &source, AlbumPicture &into, QStringList &warnings)
 {
     const PictureCodec::Decoded d = PictureCodec::decodeForScreen(bytes, QSize(1, 1));
     if (d.refusal != PictureCodec::Refusal::None) {
-        warnings.append(PictureCodec::refusalText(what, d.refusal));
+        warnings.append(refused(d.refusal));
         return false;
     }
     into = {bytes, d.format, source};
@@ -135,7 +136,9 @@ bool acceptFile(const QString &path, AlbumPicture &into, QStringList &warnings)
         warnings.append(PictureCodec::refusalText(name, PictureCodec::Refusal::Unreadable));
         return false;
     }
-    return accept(file.readAll(), name, path, into, warnings);
+    return accept(
+        file.readAll(), [&](PictureCodec::Refusal r) { return PictureCodec::refusalText(name, r); }, path, into,
+        warnings);
 }
 
 struct ReadTrack
@@ -172,8 +175,11 @@ void takePictures(const QList<ReadTrack> &tracks, const Listing &listing, AlbumI
             if (bytes.isEmpty() || tried.contains(qHash(bytes)))
                 continue;
             tried.insert(qHash(bytes));
-            const QString what = QStringLiteral("The %1 picture in %2").arg(role, t.file.name);
-            if (accept(bytes, what, QStringLiteral("%1 (embedded)").arg(t.file.path), into, album.warnings))
+            auto refused = [&](PictureCodec::Refusal r) {
+                return QStringLiteral("The %1 picture in “%2” was not taken: %3.")
+                    .arg(role, t.file.name, PictureCodec::reasonText(r));
+            };
+            if (accept(bytes, refused, QStringLiteral("%1 (embedded)").arg(t.file.path), into, album.warnings))
                 return;
         }
     };

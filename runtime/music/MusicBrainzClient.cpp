@@ -173,8 +173,8 @@ void MusicBrainzClient::fetchPicture(const QString &release, const char *which, 
                 (front ? album.front : album.back) = AlbumPicture{a.body, d.format, address};
                 keep(a);
             } else
-                album.warnings.append(PictureCodec::refusalText(
-                    QStringLiteral("The %1 picture from the Cover Art Archive").arg(role), d.refusal));
+                album.warnings.append(QStringLiteral("The %1 picture from the Cover Art Archive was not taken: %2.")
+                                          .arg(role, PictureCodec::reasonText(d.refusal)));
         } else if (a.httpStatus == 404) {
             album.warnings.append(QStringLiteral("The Cover Art Archive has no %1 picture for this release.").arg(role));
         } else if (a.timedOut) {

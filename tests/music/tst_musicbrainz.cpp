@@ -102,6 +102,8 @@ private slots:
     void lookups_end_as_the_service_answers();
     void nothing_listening_is_no_network();
     void a_chosen_release_fills_the_album_with_its_disc_and_pictures();
+    void picture_troubles_are_warnings_and_the_album_still_comes_data();
+    void picture_troubles_are_warnings_and_the_album_still_comes();
     void every_request_names_us_and_keeps_a_second_apart();
     void the_pace_is_kept_by_the_clock();
     void an_answer_is_asked_once_and_kept();
@@ -226,6 +228,45 @@ void tst_MusicBrainz::a_chosen_release_fills_the_album_with_its_disc_and_picture
     lookup.client->fetchAlbum(releases[1], true);
     QVERIFY(ready.wait(5000));
     QCOMPARE(ready.at(1).at(0).value<AlbumInfo>().discs.size(), 2);
+}
+
+void tst_MusicBrainz::picture_troubles_are_warnings_and_the_album_still_comes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("not a picture") << 200 << QByteArray("<html>moved</html>") << 0
+                                   << "The front picture from the Cover Art Archive was not taken: not a picture.";
+    QTest::newRow("busy") << 503 << QByteArray() << 0
+                          << "The Cover Art Archive answered with an error (HTTP 503) for the front picture.";
+    QTest::newRow("slow") << 200 << AlbumFixture::picture(Qt::red) << 1500
+                          << "The Cover Art Archive did not send the front picture in time.";
+}
+
+void tst_MusicBrainz::picture_troubles_are_warnings_and_the_album_still_comes()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, delayMs);
+    QFETCH(QString, warning);
+    FakeService service;
+    service.answer(DiscPath, {200, OneRelease, {}, 0});
+    service.answer("/release/rel-1/front-1200", {status, body, {}, delayMs});
+    service.answer("/release/rel-1/back-1200", {200, AlbumFixture::picture(Qt::blue), {}, 0});
+    Lookup lookup(service, 300);
+    QSignalSpy found(lookup.client.get(), &MusicBrainzClient::releasesFound);
+    QSignalSpy ready(lookup.client.get(), &MusicBrainzClient::albumReady);
+    lookup.client->lookUpDisc(Disc);
+    QVERIFY(found.wait(5000));
+    lookup.client->fetchAlbum(found.at(0).at(0).value<QList<MusicBrainzRelease>>().at(0));
+    QVERIFY(ready.wait(5000));
+    const AlbumInfo album = ready.at(0).at(0).value<AlbumInfo>();
+    QVERIFY(album.front.isNull());
+    QCOMPARE(album.back.bytes, AlbumFixture::picture(Qt::blue));
+    QCOMPARE(album.warnings, QStringList{warning});
+    QCOMPARE(AlbumWords::coverWords(album).trackLines,
+             (QList<TrackLine>{{"1. Über den Fluss", "4:05", false}, {"2. Ice", "1:02:03", false}}));
 }
 
 void tst_MusicBrainz::every_request_names_us_and_keeps_a_second_apart()
