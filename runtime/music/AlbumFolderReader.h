@@ -23,7 +23,9 @@ Q_DECLARE_METATYPE(AlbumRead)
 
 // Reads an album from a folder of audio files: their tags and embedded
 // pictures, or the folder's picture files (cover, folder, front, back) when
-// none is embedded, and a CUE sheet when the folder holds no tagged audio.
+// none is embedded. A CUE sheet in the folder gives the tracks instead when
+// the folder holds a single audio file (an album ripped to one file) or only
+// untagged ones.
 // The folder's own files are read, and those of disc subfolders ("CD1",
 // "Disc 2", ...), whose number stands for the disc when the tags give none;
 // nothing deeper, and no folder twice however links point.
