@@ -2,7 +2,7 @@
 
 #include "AudioTags.h"
 #include "CueSheet.h"
-#include "PictureCodec.h"
+#include "PictureCheck.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -115,12 +115,13 @@ Listing list(const QString &folder, const std::atomic_bool *cancel)
 bool accept(const QByteArray &bytes, const std::function<QString(PictureCodec::Refusal)> &refused,
             const QString &source, AlbumPicture &into, QStringList &warnings)
 {
-    const PictureCodec::Decoded d = PictureCodec::decodeForScreen(bytes, QSize(1, 1));
-    if (d.refusal != PictureCodec::Refusal::None) {
-        warnings.append(refused(d.refusal));
+    QByteArray format;
+    const PictureCodec::Refusal refusal = checkPicture(bytes, &format);
+    if (refusal != PictureCodec::Refusal::None) {
+        warnings.append(refused(refusal));
         return false;
     }
-    into = {bytes, d.format, source};
+    into = {bytes, format, source};
     return true;
 }
 

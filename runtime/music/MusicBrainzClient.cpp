@@ -1,7 +1,7 @@
 #include "MusicBrainzClient.h"
 
 #include "AnswerCache.h"
-#include "PictureCodec.h"
+#include "PictureCheck.h"
 #include "RateLimiter.h"
 
 #include <QNetworkAccessManager>
@@ -12,6 +12,8 @@
 #include <QUrl>
 
 namespace {
+
+constexpr qint64 MaxJsonBytes = qint64(16) << 20;
 
 const char *const Unreachable = "MusicBrainz could not be reached: check the network connection.";
 
@@ -82,17 +84,36 @@ void MusicBrainzClient::send(const QString &address, bool json, const Done &done
         reply->abort();
     });
     timer->start(m_settings.timeoutMs);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, address, done, timedOut] {
+    // A JSON answer is some kilobytes, a picture within the picture budget;
+    // anything larger is not what we asked for and is not held in memory.
+    const qint64 limit = json ? MaxJsonBytes : PictureCodec::MaxFileBytes;
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit, tooLarge](qint64 received, qint64) {
+        if (received > limit) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, address, done, timedOut, tooLarge, limit] {
         reply->deleteLater();
         Answer a;
         a.timedOut = *timedOut;
+        a.tooLarge = *tooLarge;
         a.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         a.detail = reply->errorString();
-        if (!a.timedOut && a.httpStatus == 0 && reply->error() != QNetworkReply::NoError)
-            a.unreachable = true;
         if (reply->isOpen())
             a.body = reply->readAll();
-        a.complete = a.httpStatus == 200 && reply->error() == QNetworkReply::NoError;
+        // A fast server's whole answer may be in before its progress is heard.
+        if (a.body.size() > limit) {
+            a.tooLarge = true;
+            a.body.clear();
+        }
+        a.complete = a.httpStatus == 200 && reply->error() == QNetworkReply::NoError && !a.tooLarge;
+        if (a.httpStatus == 200 && !a.complete)
+            a.httpStatus = 0; // cut short: not an answer
+        // No answer at all, and not because we stopped it: the network.
+        if (!a.timedOut && !a.tooLarge && a.httpStatus == 0 && reply->error() != QNetworkReply::NoError)
+            a.unreachable = true;
         a.address = address;
         done(a);
     });
@@ -102,6 +123,8 @@ QString MusicBrainzClient::lookupFailure(const Answer &a) const
 {
     if (a.timedOut)
         return QStringLiteral("MusicBrainz did not answer in time; try again later.");
+    if (a.tooLarge)
+        return QStringLiteral("MusicBrainz's answer could not be read.");
     if (a.unreachable)
         return QString::fromLatin1(Unreachable);
     if (a.httpStatus == 503)
@@ -168,15 +191,19 @@ void MusicBrainzClient::fetchPicture(const QString &release, const char *which, 
     get(address, m_coverArtPace, false, [this, release, which, album, front, address](const Answer &a) mutable {
         const QString role = QLatin1String(which);
         if (a.httpStatus == 200) {
-            const PictureCodec::Decoded d = PictureCodec::decodeForScreen(a.body, QSize(1, 1));
-            if (d.refusal == PictureCodec::Refusal::None) {
-                (front ? album.front : album.back) = AlbumPicture{a.body, d.format, address};
+            QByteArray format;
+            const PictureCodec::Refusal refusal = checkPicture(a.body, &format);
+            if (refusal == PictureCodec::Refusal::None) {
+                (front ? album.front : album.back) = AlbumPicture{a.body, format, address};
                 keep(a);
             } else
                 album.warnings.append(QStringLiteral("The %1 picture from the Cover Art Archive was not taken: %2.")
-                                          .arg(role, PictureCodec::reasonText(d.refusal)));
+                                          .arg(role, PictureCodec::reasonText(refusal)));
         } else if (a.httpStatus == 404) {
             album.warnings.append(QStringLiteral("The Cover Art Archive has no %1 picture for this release.").arg(role));
+        } else if (a.tooLarge) {
+            album.warnings.append(QStringLiteral("The %1 picture from the Cover Art Archive was not taken: %2.")
+                                      .arg(role, PictureCodec::reasonText(PictureCodec::Refusal::FileTooLarge)));
         } else if (a.timedOut) {
             album.warnings.append(
                 QStringLiteral("The Cover Art Archive did not send the %1 picture in time.").arg(role));

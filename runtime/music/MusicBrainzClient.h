@@ -55,6 +55,7 @@ private:
         int httpStatus = 0;
         bool timedOut = false;
         bool unreachable = false;
+        bool tooLarge = false;  // more than an answer of its kind could be
         bool complete = false;  // a whole 200 answer
         bool fromCache = false;
         QString address;

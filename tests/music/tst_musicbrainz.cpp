@@ -135,6 +135,8 @@ void tst_MusicBrainz::lookups_end_as_the_service_answers_data()
                                              << "MusicBrainz did not answer in time; try again later.";
     QTest::newRow("not json") << 200 << QByteArray("<html>") << 0 << QStringList{}
                               << "MusicBrainz's answer could not be read.";
+    QTest::newRow("larger than any answer") << 200 << OneRelease + QByteArray(17 << 20, ' ') << 0 << QStringList{}
+                                            << "MusicBrainz's answer could not be read.";
     QTest::newRow("server error") << 500 << QByteArray() << 0 << QStringList{}
                                   << "MusicBrainz answered with an error (HTTP 500).";
 }
@@ -158,11 +160,13 @@ void tst_MusicBrainz::lookups_end_as_the_service_answers()
     QTest::qWait(50); // and nothing after it
     QCOMPARE(found.size() + failed.size(), 1);
     if (failure.isEmpty()) {
+        QCOMPARE(found.size(), 1);
         QStringList got;
         for (const MusicBrainzRelease &r : found.at(0).at(0).value<QList<MusicBrainzRelease>>())
             got.append(r.caption());
         QCOMPARE(got, captions);
     } else {
+        QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.at(0).at(0).toString(), failure);
     }
     if (delayMs > 0)
