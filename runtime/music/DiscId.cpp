@@ -1,6 +1,7 @@
 #include "DiscId.h"
 
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <discid/discid.h>
 
@@ -54,6 +55,11 @@ DiscToc readDrive(const QString &device)
     }
     fill(d.get(), toc);
     return toc;
+}
+
+QFuture<DiscToc> readDriveLater(const QString &device)
+{
+    return QtConcurrent::run([device] { return readDrive(device); });
 }
 
 DiscToc fromToc(int firstTrack, int lastTrack, int leadOut, const QList<int> &offsets)

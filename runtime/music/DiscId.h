@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -23,8 +24,13 @@ struct DiscToc
 namespace DiscIdReader {
 
 // Reads the table of contents of the disc in `device` (the system's default
-// drive when empty). Only the table is read, not the catalogue numbers.
+// drive when empty). Only the table is read, not the catalogue numbers. It
+// waits for the drive to spin up, which takes seconds: a window calls
+// readDriveLater.
 DiscToc readDrive(const QString &device = QString());
+
+// readDrive on a worker thread, for a QFutureWatcher.
+QFuture<DiscToc> readDriveLater(const QString &device = QString());
 
 // The same from a table of contents: sector offsets of tracks first..last and
 // the lead-out.

@@ -63,10 +63,10 @@ public:
             QDir().mkpath(dir);
             list.append(o);
         }
-        const QString spec = m_pictures.filePath(QStringLiteral("album.json"));
-        writeFile(spec, QJsonDocument(QJsonObject{{QStringLiteral("files"), list}}).toJson());
+        const QString plan = m_pictures.filePath(QStringLiteral("album.json"));
+        writeFile(plan, QJsonDocument(QJsonObject{{QStringLiteral("files"), list}}).toJson());
         QProcess p;
-        p.start(QStringLiteral("/usr/bin/python3"), {script(), spec});
+        p.start(QStringLiteral("/usr/bin/python3"), {script(), plan});
         const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         if (!ok && error)
             *error = QString::fromLocal8Bit(p.readAllStandardError());

@@ -51,19 +51,19 @@ def flac_picture(kind, data_):
     return p
 
 
-def xiph(f, tags, spec):
+def xiph(f, tags, entry):
     names = {"title": "TITLE", "artist": "ARTIST", "albumartist": "ALBUMARTIST", "album": "ALBUM",
              "date": "DATE", "track": "TRACKNUMBER", "disc": "DISCNUMBER", "discsubtitle": "DISCSUBTITLE"}
     for k, v in tags.items():
         f[names[k]] = v
     pics = []
     for kind, key in ((3, "front"), (4, "back")):
-        if spec.get(key):
-            pics.append(flac_picture(kind, data(spec[key])))
+        if entry.get(key):
+            pics.append(flac_picture(kind, data(entry[key])))
     return pics
 
 
-def id3_frames(tag, tags, spec, v24):
+def id3_frames(tag, tags, entry, v24):
     frames = {"title": TIT2, "artist": TPE1, "albumartist": TPE2, "album": TALB, "track": TRCK, "disc": TPOS,
               "discsubtitle": TSST}
     for k, v in tags.items():
@@ -72,8 +72,8 @@ def id3_frames(tag, tags, spec, v24):
         else:
             tag.add(frames[k](encoding=3 if v24 else 1, text=v))
     for kind, key in ((3, "front"), (4, "back")):
-        if spec.get(key):
-            d = data(spec[key])
+        if entry.get(key):
+            d = data(entry[key])
             tag.add(APIC(encoding=0, mime=mime(d), type=kind, desc=key, data=d))
 
 
@@ -88,32 +88,32 @@ def id3v1(path, tags):
         f.write(tag)
 
 
-def make(spec):
-    path, fmt, tags = spec["path"], spec["format"], spec.get("tags", {})
-    audio(path, fmt, spec.get("seconds", 2))
+def make(entry):
+    path, fmt, tags = entry["path"], entry["format"], entry.get("tags", {})
+    audio(path, fmt, entry.get("seconds", 2))
     if fmt == "flac":
         f = FLAC(path)
-        for p in xiph(f, tags, spec):
+        for p in xiph(f, tags, entry):
             f.add_picture(p)
         f.save()
     elif fmt in ("ogg", "opus"):
         f = (OggVorbis if fmt == "ogg" else OggOpus)(path)
-        pics = xiph(f, tags, spec)
+        pics = xiph(f, tags, entry)
         if pics:
             f["METADATA_BLOCK_PICTURE"] = [base64.b64encode(p.write()).decode("ascii") for p in pics]
         f.save()
     elif fmt == "mp3":
-        if spec.get("id3") == "v1":
+        if entry.get("id3") == "v1":
             id3v1(path, tags)
             return
         tag = ID3()
-        v24 = spec.get("id3", "v24") == "v24"
-        id3_frames(tag, tags, spec, v24)
+        v24 = entry.get("id3", "v24") == "v24"
+        id3_frames(tag, tags, entry, v24)
         tag.save(path, v2_version=4 if v24 else 3)
     elif fmt == "wav":
         f = WAVE(path)
         f.add_tags()
-        id3_frames(f.tags, tags, spec, True)
+        id3_frames(f.tags, tags, entry, True)
         f.save()
     elif fmt == "m4a":
         f = MP4(path)
@@ -125,8 +125,8 @@ def make(spec):
             elif k in ("track", "disc"):
                 parts = [int(x) for x in v.split("/")] + [0]
                 f["trkn" if k == "track" else "disk"] = [(parts[0], parts[1])]
-        if spec.get("front"):
-            d = data(spec["front"])
+        if entry.get("front"):
+            d = data(entry["front"])
             f["covr"] = [MP4Cover(d, MP4Cover.FORMAT_PNG if mime(d) == "image/png" else MP4Cover.FORMAT_JPEG)]
         f.save()
     elif fmt == "wv":
@@ -137,8 +137,8 @@ def make(spec):
         for k, v in tags.items():
             f[names[k]] = v
         for key, name in (("front", "Cover Art (Front)"), ("back", "Cover Art (Back)")):
-            if spec.get(key):
-                f[name] = APEValue(key.encode() + b".jpg\0" + data(spec[key]), BINARY)
+            if entry.get(key):
+                f[name] = APEValue(key.encode() + b".jpg\0" + data(entry[key]), BINARY)
         f.save()
     else:
         raise SystemExit("unknown format " + fmt)
@@ -147,8 +147,8 @@ def make(spec):
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
         album = json.load(f)
-    for spec in album["files"]:
-        make(spec)
+    for entry in album["files"]:
+        make(entry)
 
 
 if __name__ == "__main__":

@@ -62,6 +62,10 @@ void tst_DiscId::no_drive_gives_one_clear_message()
                                        "audio CD in it.")
                             .arg(device));
     QVERIFY(!toc.detail.isEmpty());
+
+    QFuture<DiscToc> later = DiscIdReader::readDriveLater(device);
+    later.waitForFinished();
+    QCOMPARE(later.result().error, toc.error);
 }
 
 QTEST_GUILESS_MAIN(tst_DiscId)
