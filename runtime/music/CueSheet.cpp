@@ -208,7 +208,8 @@ Parsed readFile(const QString &path)
     // The sheet may name the WAV it was made from while the folder holds
     // the FLAC encoded from it: the same name with another audio extension counts.
     auto audioFile = [dir](const QString &file) {
-        const QString plain = QFileInfo(file).fileName();
+        // Sheets made on other systems may give a whole path, with either slash.
+        const QString plain = file.mid(std::max(file.lastIndexOf(QLatin1Char('/')), file.lastIndexOf(QLatin1Char('\\'))) + 1);
         if (plain.isEmpty())
             return QString();
         if (dir.exists(plain))

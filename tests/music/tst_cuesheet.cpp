@@ -106,8 +106,8 @@ void tst_CueSheet::a_sheet_beside_one_audio_file_gives_its_tracks()
 {
     AlbumFixture fx;
     QVERIFY(fx.make({{"album.flac", "flac", {{"title", "whole"}}, 9}}));
-    // The sheet names the WAV the FLAC was made from.
-    AlbumFixture::writeFile(fx.file("album.cue"), "PERFORMER \"Ann\"\nTITLE \"Split\"\nFILE \"album.wav\" WAVE\n"
+    // The sheet names the WAV the FLAC was made from, where it was made.
+    AlbumFixture::writeFile(fx.file("album.cue"), "PERFORMER \"Ann\"\nTITLE \"Split\"\nFILE \"C:\\rips\\album.wav\" WAVE\n"
                                                   "TRACK 01 AUDIO\nTITLE \"A\"\nINDEX 01 00:00:00\n"
                                                   "TRACK 02 AUDIO\nTITLE \"B\"\nINDEX 01 00:04:00\n");
     AlbumFixture::writeFile(fx.file("cover.jpg"), AlbumFixture::picture(Qt::red));

@@ -101,6 +101,7 @@ private slots:
     void lookups_end_as_the_service_answers_data();
     void lookups_end_as_the_service_answers();
     void nothing_listening_is_no_network();
+    void a_cancelled_lookup_says_nothing_more();
     void a_chosen_release_fills_the_album_with_its_disc_and_pictures();
     void picture_troubles_are_warnings_and_the_album_still_comes_data();
     void picture_troubles_are_warnings_and_the_album_still_comes();
@@ -193,6 +194,22 @@ void tst_MusicBrainz::nothing_listening_is_no_network()
     client.lookUpDisc(Disc);
     QVERIFY(failed.wait(5000));
     QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("MusicBrainz could not be reached: check the network connection."));
+}
+
+void tst_MusicBrainz::a_cancelled_lookup_says_nothing_more()
+{
+    FakeService service;
+    service.answer(DiscPath, {200, OneRelease, {}, 300});
+    Lookup lookup(service);
+    QSignalSpy found(lookup.client.get(), &MusicBrainzClient::releasesFound);
+    QSignalSpy failed(lookup.client.get(), &MusicBrainzClient::failed);
+    lookup.client->lookUpDisc(Disc);
+    QTRY_COMPARE(service.requests().size(), 1);
+    lookup.client->cancel();
+    QVERIFY(!lookup.client->isBusy());
+    QTest::qWait(600);
+    QCOMPARE(found.size() + failed.size(), 0);
+    QCOMPARE(QDir(lookup.cacheFolder()).entryList(QDir::Files).size(), 0);
 }
 
 void tst_MusicBrainz::a_chosen_release_fills_the_album_with_its_disc_and_pictures()
