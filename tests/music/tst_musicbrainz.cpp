@@ -151,13 +151,15 @@ void tst_MusicBrainz::lookups_end_as_the_service_answers()
     QFETCH(QString, failure);
     FakeService service;
     service.answer(DiscPath, {status, body, {}, delayMs});
-    Lookup lookup(service, 300);
+    // A short timeout only where the row is about it: a loaded machine may
+    // take longer than that to pass a large answer over the loopback.
+    Lookup lookup(service, delayMs > 0 ? 300 : 15000);
     QSignalSpy found(lookup.client.get(), &MusicBrainzClient::releasesFound);
     QSignalSpy failed(lookup.client.get(), &MusicBrainzClient::failed);
     QElapsedTimer clock;
     clock.start();
     lookup.client->lookUpDisc(Disc);
-    QTRY_VERIFY_WITH_TIMEOUT(found.size() + failed.size() == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(found.size() + failed.size() == 1, 20000);
     QTest::qWait(50); // and nothing after it
     QCOMPARE(found.size() + failed.size(), 1);
     if (failure.isEmpty()) {
@@ -223,13 +225,13 @@ void tst_MusicBrainz::a_chosen_release_fills_the_album_with_its_disc_and_picture
     Lookup lookup(service);
     QSignalSpy found(lookup.client.get(), &MusicBrainzClient::releasesFound);
     lookup.client->lookUpDisc(Disc);
-    QVERIFY(found.wait(5000));
+    QVERIFY(found.wait(20000));
     const auto releases = found.at(0).at(0).value<QList<MusicBrainzRelease>>();
     QCOMPARE(releases.size(), 2);
 
     QSignalSpy ready(lookup.client.get(), &MusicBrainzClient::albumReady);
     lookup.client->fetchAlbum(releases[1]);
-    QVERIFY(ready.wait(5000));
+    QVERIFY(ready.wait(20000));
     const AlbumInfo album = ready.at(0).at(0).value<AlbumInfo>();
     QCOMPARE(album.title, QStringLiteral("Mitten Songs (Deluxe)"));
     QCOMPARE(album.artist, QStringLiteral("Ann Arbor & The Lakes"));
@@ -247,7 +249,7 @@ void tst_MusicBrainz::a_chosen_release_fills_the_album_with_its_disc_and_picture
 
     // All media, when asked.
     lookup.client->fetchAlbum(releases[1], true);
-    QVERIFY(ready.wait(5000));
+    QVERIFY(ready.wait(20000));
     QCOMPARE(ready.at(1).at(0).value<AlbumInfo>().discs.size(), 2);
 }
 
@@ -275,13 +277,13 @@ void tst_MusicBrainz::picture_troubles_are_warnings_and_the_album_still_comes()
     service.answer(DiscPath, {200, OneRelease, {}, 0});
     service.answer("/release/rel-1/front-1200", {status, body, {}, delayMs});
     service.answer("/release/rel-1/back-1200", {200, AlbumFixture::picture(Qt::blue), {}, 0});
-    Lookup lookup(service, 300);
+    Lookup lookup(service, delayMs > 0 ? 300 : 15000);
     QSignalSpy found(lookup.client.get(), &MusicBrainzClient::releasesFound);
     QSignalSpy ready(lookup.client.get(), &MusicBrainzClient::albumReady);
     lookup.client->lookUpDisc(Disc);
-    QVERIFY(found.wait(5000));
+    QVERIFY(found.wait(20000));
     lookup.client->fetchAlbum(found.at(0).at(0).value<QList<MusicBrainzRelease>>().at(0));
-    QVERIFY(ready.wait(5000));
+    QVERIFY(ready.wait(20000));
     const AlbumInfo album = ready.at(0).at(0).value<AlbumInfo>();
     QVERIFY(album.front.isNull());
     QCOMPARE(album.back.bytes, AlbumFixture::picture(Qt::blue));
@@ -304,7 +306,7 @@ void tst_MusicBrainz::every_request_names_us_and_keeps_a_second_apart()
     QSignalSpy failed(&client, &MusicBrainzClient::failed);
     QSignalSpy ready(&client, &MusicBrainzClient::albumReady);
     client.lookUpDisc(Disc);
-    QVERIFY(found.wait(5000));
+    QVERIFY(found.wait(20000));
     // Another disc at once: the service must not see it within the second.
     client.lookUpDisc(QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAA-"));
     QVERIFY(failed.wait(5000));
@@ -342,7 +344,7 @@ void tst_MusicBrainz::an_answer_is_asked_once_and_kept()
     Lookup lookup(service);
     QSignalSpy found(lookup.client.get(), &MusicBrainzClient::releasesFound);
     lookup.client->lookUpDisc(Disc);
-    QVERIFY(found.wait(5000));
+    QVERIFY(found.wait(20000));
     Lookup again(service);
     MusicBrainzClient second(lookup.client->settings()); // the same cache folder
     second.setRateLimiters(nullptr, nullptr);
