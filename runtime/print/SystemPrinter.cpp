@@ -56,10 +56,8 @@ SystemPrinter::~SystemPrinter()
 
 bool SystemPrinter::setTrackDefault(bool track)
 {
-    if (!track && m_trackDefault) {
-        const auto d = CupsDestinations::userDefault();
-        m_fixedDevice = d ? d->name : QString();
-    }
+    if (!track && m_trackDefault)
+        m_fixedDevice = trackedName();
     m_trackDefault = track;
     return true;
 }
@@ -86,6 +84,16 @@ QString SystemPrinter::deviceName() const
         return m_doc->destination;
     if (!m_trackDefault)
         return m_fixedDevice;
+    return trackedName();
+}
+
+QString SystemPrinter::trackedName() const
+{
+    if (m_jobPrinter) {
+        const QString chosen = m_jobPrinter();
+        if (!chosen.isEmpty() && CupsDestinations::find(chosen))
+            return chosen;
+    }
     const auto d = CupsDestinations::userDefault();
     return d ? d->name : QString();
 }
@@ -128,7 +136,15 @@ std::optional<CupsDestinations::Destination>
 SystemPrinter::destination(const QList<CupsDestinations::Destination> &destinations) const
 {
     std::optional<CupsDestinations::Destination> chosen;
-    if (m_trackDefault) {
+    const QString run = m_trackDefault && m_jobPrinter ? m_jobPrinter() : QString();
+    if (!run.isEmpty()) {
+        for (const auto &d : destinations)
+            if (d.name == run)
+                chosen = d;
+    }
+    if (chosen) {
+        // The printer chosen for this run's jobs.
+    } else if (m_trackDefault) {
         for (const auto &d : destinations)
             if (d.isDefault)
                 chosen = d;
@@ -311,13 +327,15 @@ bool SystemPrinter::endDoc()
     // paper under both names: a queue whose PageSize defaults to another
     // paper would otherwise take that.
     const QByteArray media = PaperSizes::pageSize(doc->firstPaper).key().toUtf8();
-    const CupsJob::Options options{
+    CupsJob::Options options{
         {"media", media},
         {"PageSize", media},
         {"print-color-mode", "color"},
         {"print-scaling", "none"},
         {"fit-to-page", "false"},
     };
+    if (m_jobOptions)
+        options += m_jobOptions(doc->destination);
     QString error;
     if (!CupsJob::submitPdf(doc->destination, doc->temporary->fileName(), QStringLiteral("Kovra 2 covers"), options,
                             &error)) {

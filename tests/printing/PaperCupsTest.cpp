@@ -459,7 +459,7 @@ private slots:
         QStringList names;
         for (QAction *a : file->actions())
             names.append(a->objectName());
-        QCOMPARE(names, (QStringList{"Print", "PrintPreview", "lineage", "A", "Paper", "PrinterAlignment", "CutMarks", "lineage2", "exit"}));
+        QCOMPARE(names, (QStringList{"Print", "PrintPreview", "lineage", "A", "PrintSetup", "Paper", "PrinterAlignment", "CutMarks", "lineage2", "exit"}));
         QCOMPARE(paperChoice(*s->form, "PrintPreview")->text().remove(QLatin1Char('&')), QStringLiteral("Print Preview"));
         QStringList captions;
         for (QAction *a : paperChoice(*s->form, "Paper")->menu()->actions())
