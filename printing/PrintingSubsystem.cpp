@@ -110,7 +110,11 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
             platform->chooser = new Form1(*platform->printers, *platform->profile, *platform->version,
                                           *platform->spooler, &form);
             // Select Printer's choice is the latest: the jobs follow the default again.
-            platform->chooser->setOnSwitched([platform] { platform->setup().setPrinter(QString()); });
+            // The chooser belongs to the platform: it must not keep the platform alive.
+            platform->chooser->setOnSwitched([weak = std::weak_ptr<PrintingPlatform>(platform)] {
+                if (const auto p = weak.lock())
+                    p->setup().setPrinter(QString());
+            });
             platform->chooser->setPrinterStatus([](const QStringList &names) {
                 const auto current = CupsDestinations::userDefault(); // once for the whole list
                 QStringList lines;

@@ -2,6 +2,9 @@
 
 #include "CupsPrinterInfo.h"
 
+#include <QMap>
+#include <QTemporaryFile>
+
 #include <algorithm>
 
 #include <cups/cups.h>
@@ -32,6 +35,48 @@ QString localized(cups_dest_t *dest, cups_dinfo_t *info, const char *option, con
     const char *text = cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info, option, value.constData());
     const QString words = text ? QString::fromUtf8(text) : QString();
     return words.isEmpty() || words == QString::fromUtf8(value) ? fallback : words;
+}
+
+// The words a queue's driver gives the choices of one of its options
+// ("*cupsPrintQuality High/Best Photo: ..."), read from the PPD the server
+// keeps for a local queue; none for a queue without one.
+QMap<QByteArray, QString> driverWords(const QString &destination, const QByteArray &option,
+                                      QList<QByteArray> *order = nullptr)
+{
+    QMap<QByteArray, QString> words;
+    QTemporaryFile file;
+    if (!file.open())
+        return words;
+    const QByteArray resource = "/printers/" + destination.section(QLatin1Char('/'), 0, 0).toUtf8() + ".ppd";
+    if (cupsGetFd(CUPS_HTTP_DEFAULT, resource.constData(), file.handle()) != HTTP_STATUS_OK)
+        return words;
+    file.seek(0);
+    const QByteArray lead = "*" + option + " ";
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(4096);
+        if (!line.startsWith(lead))
+            continue;
+        const QByteArray rest = line.mid(lead.size());
+        const int slash = rest.indexOf('/');
+        const int colon = rest.indexOf(':');
+        if (slash > 0 && colon > slash && !words.contains(rest.left(slash))) {
+            words.insert(rest.left(slash), QString::fromUtf8(rest.mid(slash + 1, colon - slash - 1)).trimmed());
+            if (order)
+                order->append(rest.left(slash));
+        }
+    }
+    return words;
+}
+
+// A driver that names its qualities (its cupsPrintQuality choices, which
+// CUPS maps to print-quality) gives its own words; IPP's otherwise.
+QString qualityText(cups_dest_t *dest, cups_dinfo_t *info, int quality, const QMap<QByteArray, QString> &driver)
+{
+    const QString ipp = qualityWords(quality);
+    const QString fromIpp = localized(dest, info, CupsJobChoices::Quality, QByteArray::number(quality), ipp);
+    if (fromIpp != ipp)
+        return fromIpp;
+    return driver.value(ipp.toLatin1(), ipp);
 }
 
 // "photographic-glossy" -> "Photographic glossy": readable when the queue names nothing.
@@ -94,20 +139,34 @@ JobChoices read(const QString &destination)
     }
 
     if (ipp_attribute_t *q = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, Quality)) {
+        const QMap<QByteArray, QString> driver = ippGetCount(q) > 1 ? driverWords(destination, "cupsPrintQuality")
+                                                                    : QMap<QByteArray, QString>();
         for (int i = 0; i < ippGetCount(q); ++i) {
             const int quality = ippGetInteger(q, i);
             const QByteArray value = QByteArray::number(quality);
             if (!contains(choices.quality, value))
-                choices.quality.append(JobChoice{value, localized(dest, info, Quality, value, qualityWords(quality))});
+                choices.quality.append(JobChoice{value, qualityText(dest, info, quality, driver)});
         }
     }
     choices.qualityDefault = defaultValue(dest, info, Quality);
 
     if (ipp_attribute_t *m = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, MediaType)) {
+        // CUPS lists a driver's media types in the driver's own order, each
+        // under its IPP name: the driver's words pair with them one for one.
+        QList<QString> driver;
+        QList<QByteArray> driverOrder;
+        if (ippGetCount(m) > 1) {
+            const QMap<QByteArray, QString> words = driverWords(destination, "MediaType", &driverOrder);
+            for (const QByteArray &choice : std::as_const(driverOrder))
+                driver.append(words.value(choice));
+            if (driver.size() != ippGetCount(m))
+                driver.clear();
+        }
         for (int i = 0; i < ippGetCount(m); ++i) {
             const QByteArray value(ippGetString(m, i, nullptr));
+            const QString fallback = i < driver.size() && !driver[i].isEmpty() ? driver[i] : fromKeyword(value);
             if (!value.isEmpty() && !contains(choices.mediaType, value))
-                choices.mediaType.append(JobChoice{value, localized(dest, info, MediaType, value, fromKeyword(value))});
+                choices.mediaType.append(JobChoice{value, localized(dest, info, MediaType, value, fallback)});
         }
     }
     choices.mediaTypeDefault = defaultValue(dest, info, MediaType);
