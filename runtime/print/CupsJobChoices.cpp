@@ -3,7 +3,6 @@
 #include "CupsPrinterInfo.h"
 
 #include <QMap>
-#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -44,16 +43,9 @@ QMap<QByteArray, QString> driverWords(const QString &destination, const QByteArr
                                       QList<QByteArray> *order = nullptr)
 {
     QMap<QByteArray, QString> words;
-    QTemporaryFile file;
-    if (!file.open())
-        return words;
-    const QByteArray resource = "/printers/" + destination.section(QLatin1Char('/'), 0, 0).toUtf8() + ".ppd";
-    if (cupsGetFd(CUPS_HTTP_DEFAULT, resource.constData(), file.handle()) != HTTP_STATUS_OK)
-        return words;
-    file.seek(0);
+    const QByteArray ppd = CupsPrinterInfo::driverDescription(destination);
     const QByteArray lead = "*" + option + " ";
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(4096);
+    for (const QByteArray &line : ppd.split('\n')) {
         if (!line.startsWith(lead))
             continue;
         const QByteArray rest = line.mid(lead.size());

@@ -220,17 +220,14 @@ bool SystemPrinter::applyLayout(bool firstPage)
 {
     const QPageSize size = PaperSizes::pageSize(m_paper);
     const bool landscape = m_orientation == Landscape;
-    QMarginsF margins = CupsPrinterInfo::typicalMargins();
-    if (m_doc->file) {
-        // The file's page starts at the paper's corner; the covers keep a
-        // typical printer's border, so the file printed later is not cut.
-    } else if (const PaperOffer *offer = m_doc->printer.offer(m_paper)) {
-        margins = offer->margins;
-    } // a paper the driver does not list (the user agreed to print anyway): a typical border
+    // The file's page starts at the paper's corner; the covers keep a
+    // typical printer's border, so the file printed later is not cut.
+    const PaperOffer offer = CupsPrinterInfo::layoutOn(m_doc->file ? CupsPrinterInfo::fileCapabilities() : m_doc->printer, m_paper);
     if (firstPage)
         m_doc->firstPaper = m_paper;
-    m_doc->sheet = SheetGeometry::forPage(size, m_orientation, margins, m_doc->device->dpi());
-    return firstPage ? m_doc->device->setPage(size, landscape) : m_doc->device->newPage(size, landscape);
+    m_doc->sheet = SheetGeometry::forPage(size, m_orientation, offer.margins, m_doc->device->dpi(), offer.sheet);
+    return firstPage ? m_doc->device->setPage(size, landscape, offer.sheet)
+                     : m_doc->device->newPage(size, landscape, offer.sheet);
 }
 
 bool SystemPrinter::paintPicture(const Picture &picture, double x, double y, double width, double height)

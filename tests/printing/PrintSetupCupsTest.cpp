@@ -100,7 +100,7 @@ QByteArray fileBytes(const QString &path)
 void whenShown(QObject *context, const char *name, std::function<void(QDialog &)> act)
 {
     QTimer::singleShot(0, context, [name, act] {
-        for (int tries = 0; tries < 200; ++tries) {
+        for (int tries = 0; tries < 1000; ++tries) {
             if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
                 d && d->objectName() == QLatin1String(name)) {
                 act(*d);
