@@ -2,6 +2,7 @@
 
 #include "PaperSizes.h"
 #include "PrintGroups.h"
+#include "Twips.h"
 
 #include <algorithm>
 #include <optional>
@@ -24,7 +25,7 @@ QSizeF size(CoverKind kind)
 }
 
 namespace {
-constexpr double TwipsPerMm = 1440.0 / 25.4;
+constexpr double TwipsPerMm = Twips::PerMillimetre;
 
 // A wrap folds on both sides of a spine in its middle: the back and front
 // panels are equal.
@@ -81,9 +82,8 @@ constexpr int Landscape = 2;
 
 QSizeF paperSize(int paper, int orientation)
 {
-    // From millimetres: Qt rounds a metric sheet's size in points.
-    const QSizeF mm = PaperSizes::pageSize(paper).size(QPageSize::Millimeter);
-    const QSizeF twips(mm.width() / 25.4 * 1440.0, mm.height() / 25.4 * 1440.0);
+    // Exact: Qt rounds a metric sheet's size in points.
+    const QSizeF twips = PaperSizes::points(PaperSizes::pageSize(paper)) * Twips::PerPoint;
     return orientation == Landscape ? twips.transposed() : twips;
 }
 

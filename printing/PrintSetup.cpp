@@ -80,12 +80,14 @@ QList<QPair<QByteArray, QByteArray>> PrintSetup::jobOptions(const JobSetup &setu
 {
     const JobSetup s = settled(setup);
     QList<QPair<QByteArray, QByteArray>> options;
-    options.append({CupsJobChoices::Copies, QByteArray::number(std::min(s.copies, std::max(1, choices.maxCopies)))});
-    if (choices.offersColourChoice())
+    const int copies = choices.maxCopies > 0 ? std::min(s.copies, choices.maxCopies) : s.copies;
+    options.append({CupsJobChoices::Copies, QByteArray::number(copies)});
+    // A queue that could not say what it offers gets what was chosen from its offer before.
+    if (!choices.known || choices.offersColourChoice())
         options.append({CupsJobChoices::ColourMode, s.greyscale ? QByteArray("monochrome") : QByteArray("color")});
-    if (!s.quality.isEmpty() && choices.offersQuality(s.quality))
+    if (!s.quality.isEmpty() && (!choices.known || choices.offersQuality(s.quality)))
         options.append({CupsJobChoices::Quality, s.quality});
-    if (!s.mediaType.isEmpty() && choices.offersMediaType(s.mediaType))
+    if (!s.mediaType.isEmpty() && (!choices.known || choices.offersMediaType(s.mediaType)))
         options.append({CupsJobChoices::MediaType, s.mediaType});
     return options;
 }

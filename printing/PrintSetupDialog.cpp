@@ -121,7 +121,7 @@ void PrintSetupDialog::showPrinter(const QString &printer)
         return;
     const JobSetup s = m_edited.contains(printer) ? m_edited.value(printer) : m_setup.setupFor(printer);
     const JobChoices choices = m_sources.choices ? m_sources.choices(printer) : JobChoices();
-    m_copies->setMaximum(std::clamp(choices.maxCopies, 1, PrintSetup::MaxCopies));
+    m_copies->setMaximum(choices.maxCopies > 0 ? std::min(choices.maxCopies, PrintSetup::MaxCopies) : PrintSetup::MaxCopies);
     m_copies->setValue(s.copies);
     m_colour->clear();
     if (choices.colour)

@@ -115,6 +115,7 @@ JobChoices read(const QString &destination)
         cupsFreeDests(1, dest);
         return choices;
     }
+    choices.known = true;
 
     if (ipp_attribute_t *modes = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, ColourMode)) {
         choices.colour = false;
@@ -163,7 +164,6 @@ JobChoices read(const QString &destination)
     }
     choices.mediaTypeDefault = defaultValue(dest, info, MediaType);
 
-    choices.maxCopies = 1;
     if (ipp_attribute_t *c = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, Copies)) {
         int upper = 1;
         ippGetRange(c, 0, &upper);

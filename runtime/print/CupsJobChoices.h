@@ -15,13 +15,14 @@ struct JobChoice
 
 struct JobChoices
 {
+    bool known = false;     // the queue answered; what follows is its own
     bool colour = true;     // the queue prints in colour
     bool greyscale = false; // and offers greyscale too
     QList<JobChoice> quality;   // print-quality
     QByteArray qualityDefault;
     QList<JobChoice> mediaType; // media-type
     QByteArray mediaTypeDefault;
-    int maxCopies = 1;
+    int maxCopies = 0; // 0: not known
 
     bool offersColourChoice() const { return colour && greyscale; }
     bool offersQuality(const QByteArray &value) const;
@@ -30,8 +31,7 @@ struct JobChoices
 
 namespace CupsJobChoices {
 
-// Read afresh from the server; a queue it does not know offers one copy in
-// colour and nothing else.
+// Read afresh from the server; not known when it does not answer.
 JobChoices read(const QString &destination);
 
 // The IPP names the job carries the choices under.

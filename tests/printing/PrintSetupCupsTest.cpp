@@ -90,6 +90,14 @@ QMap<QByteArray, QByteArray> newestJob()
     return job;
 }
 
+QByteArray dump(const QMap<QByteArray, QByteArray> &job)
+{
+    QByteArray out;
+    for (auto it = job.begin(); it != job.end(); ++it)
+        out += it.key() + '=' + it.value() + ' ';
+    return out;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -218,7 +226,7 @@ private slots:
         QVERIFY(m_cups->waitForJobs());
         const auto job = newestJob();
         QVERIFY2(job.value("job-printer-uri").endsWith("/" + Photo.toUtf8()), job.value("job-printer-uri").constData());
-        QCOMPARE(job.value("copies"), QByteArray("2"));
+        QVERIFY2(job.value("copies") == "2", dump(job).constData());
         QCOMPARE(job.value("print-color-mode"), QByteArray("monochrome"));
         QCOMPARE(job.value("print-quality"), QByteArray("high"));
         QCOMPARE(job.value("media-type"), QByteArray("photographic-glossy"));

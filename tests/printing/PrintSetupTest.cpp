@@ -25,6 +25,7 @@ const QString Photo = QStringLiteral("Photo B");
 JobChoices colourOnly()
 {
     JobChoices c;
+    c.known = true;
     c.colour = true;
     c.greyscale = false;
     c.quality = {{"4", QStringLiteral("Normal")}};
@@ -36,6 +37,7 @@ JobChoices colourOnly()
 JobChoices photoQueue()
 {
     JobChoices c;
+    c.known = true;
     c.colour = true;
     c.greyscale = true;
     c.quality = {{"3", QStringLiteral("Fast Draft")}, {"4", QStringLiteral("Normal")}, {"5", QStringLiteral("Best Photo")}};
@@ -229,6 +231,9 @@ private slots:
         JobChoices few = colourOnly();
         few.maxCopies = 5;
         QTest::newRow("more copies than it takes") << JobSetup{20, false, {}, {}} << few << Options{{"copies", "5"}};
+        QTest::newRow("a queue that did not answer") << JobSetup{4, true, "5", "photographic-glossy"} << JobChoices{}
+                                                    << Options{{"copies", "4"}, {"print-color-mode", "monochrome"},
+                                                               {"print-quality", "5"}, {"media-type", "photographic-glossy"}};
         QTest::newRow("copies out of range") << JobSetup{0, false, {}, {}} << colourOnly() << Options{{"copies", "1"}};
     }
 
