@@ -87,6 +87,16 @@ QSizeF paperSize(int paper, int orientation)
     return orientation == Landscape ? twips.transposed() : twips;
 }
 
+// The sheet the printer lays the paper out on: its driver's own where it
+// states one (a rounded A4), the exact paper otherwise.
+QSizeF sheetOn(int paper, int orientation, const PaperOffer *offer)
+{
+    if (!offer || offer->sheet.isEmpty())
+        return paperSize(paper, orientation);
+    const QSizeF twips = offer->sheet * Twips::PerPoint;
+    return orientation == Landscape ? twips.transposed() : twips;
+}
+
 // The border in the page's own orientation: a landscape page is the sheet
 // turned a quarter anticlockwise, its left edge the sheet's bottom.
 QMarginsF turnedMargins(const QMarginsF &m, int orientation)
@@ -108,7 +118,7 @@ Layout layOut(const QList<CoverKind> &kinds, int paper, int orientation, const P
     const QSizeF area = printableSize(paper, orientation, printer);
     const PaperOffer *offer = printer.offer(paper);
     const QMarginsF border = offer ? turnedMargins(offer->margins, orientation) * TwipsPerPoint : QMarginsF();
-    const QSizeF sheet = paperSize(paper, orientation);
+    const QSizeF sheet = sheetOn(paper, orientation, offer);
 
     for (CoverKind kind : kinds) {
         const QSizeF size = CoverSizes::size(kind);
@@ -143,8 +153,8 @@ bool knownPaper(int paper) { return PaperSizes::pageSize(paper).isValid(); }
 
 QSizeF printableSize(int paper, int orientation, const PrinterCapabilities &printer)
 {
-    const QSizeF sheet = paperSize(paper, orientation);
     const PaperOffer *offer = printer.offer(paper);
+    const QSizeF sheet = sheetOn(paper, orientation, offer);
     if (!offer)
         return sheet;
     const QMarginsF m = turnedMargins(offer->margins, orientation) * TwipsPerPoint;
