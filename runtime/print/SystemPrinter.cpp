@@ -34,6 +34,7 @@ struct SystemPrinter::Document
     SheetGeometry sheet;                  // the current page; the painter starts at its paper corner
     QList<SheetCover> covers;             // the current page's, drawn when it is complete
     bool pageLostCover = false;           // one of them passed the header check but did not decode
+    bool alignmentPage = false;           // one page to measure, whatever the copies asked for covers
 
     // Ends the document without handing anything over: the half-drawn
     // document is never submitted, and its spool file goes with the folder.
@@ -276,6 +277,7 @@ bool SystemPrinter::paintAlignmentPage()
     if (!openDocument())
         return false;
     drawPage();
+    m_doc->alignmentPage = true;
     AlignmentPage::paint(m_doc->painter, m_doc->sheet, deviceName());
     return true;
 }
@@ -333,6 +335,8 @@ bool SystemPrinter::endDoc()
     };
     if (m_jobOptions)
         options += m_jobOptions(doc->destination);
+    if (doc->alignmentPage)
+        options.append(qMakePair(QByteArray("copies"), QByteArray("1")));
     QString error;
     if (!CupsJob::submitPdf(doc->destination, doc->temporary->fileName(), QStringLiteral("Kovra 2 covers"), options,
                             &error)) {

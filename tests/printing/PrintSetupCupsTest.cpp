@@ -274,6 +274,18 @@ private slots:
         };
         QCOMPARE(alignmentPrinter(), QStringLiteral("Printer: ") + Photo);
 
+        // The alignment page goes there too, once, whatever the copies chosen for covers.
+        setUp(*s->form, Photo, 3, false, {}, {});
+        whenShown(s->form.get(), "PrinterAlignmentDialog", [&](QDialog &d) {
+            d.findChild<QPushButton *>(QStringLiteral("cmdPrintAlignmentPage"))->click();
+            d.reject();
+        });
+        action(*s->form, "PrinterAlignment")->trigger();
+        QVERIFY(m_cups->waitForJobs());
+        const auto page = newestJob();
+        QVERIFY2(page.value("job-printer-uri").endsWith("/" + Photo.toUtf8()), dump(page).constData());
+        QVERIFY2(page.value("copies", "1") == "1", dump(page).constData());
+
         // Select Printer is the newer choice: the jobs follow the default again.
         s->form->A_Click();
         auto *chooser = s->form->findChild<Form1 *>(QStringLiteral("Form1"));
