@@ -1,8 +1,7 @@
 #include "PdfDevice.h"
 
-#include "PaperSizes.h"
-
 #include "JpegEncoder.h"
+#include "PaperSizes.h"
 #include "PictureCodec.h"
 
 #include <QIODevice>

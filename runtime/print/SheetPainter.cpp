@@ -1,8 +1,7 @@
 #include "SheetPainter.h"
 
-#include "PaperSizes.h"
-
 #include "JpegEncoder.h"
+#include "PaperSizes.h"
 #include "PdfDevice.h"
 #include "PictureAtSize.h"
 #include "PictureCodec.h"
