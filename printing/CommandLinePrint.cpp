@@ -10,6 +10,7 @@
 #include "PictureLoader.h"
 #include "PrintGroups.h"
 #include "SystemPrinter.h"
+#include "Twips.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -41,7 +42,7 @@ QString optionsOf(const QList<CoverKind> &kinds, const QString &conjunction = QS
 
 QString mm(double twips)
 {
-    return QStringLiteral("%1 mm").arg(twips / 1440.0 * 25.4, 0, 'f', 1);
+    return QStringLiteral("%1 mm").arg(twips / Twips::PerMillimetre, 0, 'f', 1);
 }
 
 Outcome failed(int status, const QString &message)

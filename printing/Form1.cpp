@@ -103,6 +103,8 @@ void Form1::Command1_Click()
     if (!m_switcher)
         m_switcher = std::make_unique<cSetDfltPrinter>(m_profile, m_version, m_spooler);
     if (m_switcher->SetPrinterAsDefault(name)) {
+        if (m_switched)
+            m_switched();
         MsgBox::show(this, name + QStringLiteral(" has successfully been set as the temporary printer."),
                      MsgBox::Information | MsgBox::OKOnly, App::Title());
         close();

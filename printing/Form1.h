@@ -42,6 +42,8 @@ public:
     // list's entries stay the printers' names.
     using StatusLines = std::function<QStringList(const QStringList &names)>;
     void setPrinterStatus(StatusLines status) { m_status = std::move(status); }
+    // Told after each successful switch.
+    void setOnSwitched(std::function<void()> switched) { m_switched = std::move(switched); }
     void Command1_Click();
     void Command2_Click();
 
@@ -56,4 +58,5 @@ private:
     QPushButton *m_select = nullptr;
     QPushButton *m_cancel = nullptr;
     StatusLines m_status;
+    std::function<void()> m_switched;
 };

@@ -198,6 +198,32 @@ private slots:
         QFETCH(bool, together);
         QCOMPARE(PrintGroups::mayPrintTogether(ticked), together);
     }
+    void the_printable_area_is_the_sheet_the_printer_lays_out_less_its_border_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSizeF>("driverSheet"); // points, upright; empty: the paper itself
+        QTest::addColumn<QSizeF>("points");      // what the printable area measures
+        const int A4 = PaperSizes::A4;
+        // A border of 10 pt left, 20 top, 20 right, 50 bottom on the upright sheet.
+        QTest::newRow("a4, exact") << A4 << 1 << QSizeF() << QSizeF(595.2756 - 30, 841.8898 - 70);
+        QTest::newRow("a4 landscape, exact") << A4 << 2 << QSizeF() << QSizeF(841.8898 - 70, 595.2756 - 30);
+        QTest::newRow("a4 landscape, the driver's 595 x 842") << A4 << 2 << QSizeF(595, 842) << QSizeF(842 - 70, 595 - 30);
+        QTest::newRow("letter") << PaperSizes::Letter << 1 << QSizeF() << QSizeF(612 - 30, 792 - 70);
+    }
+
+    void the_printable_area_is_the_sheet_the_printer_lays_out_less_its_border()
+    {
+        QFETCH(int, paper);
+        QFETCH(int, orientation);
+        QFETCH(QSizeF, driverSheet);
+        QFETCH(QSizeF, points);
+        PrinterCapabilities caps = printerWith({paper}, paper, QMarginsF(10, 20, 20, 50));
+        caps.papers.first().sheet = driverSheet;
+        const QSizeF area = SheetPlanner::printableSize(paper, orientation, caps);
+        QVERIFY2(qAbs(area.width() - points.width() * 20) < 0.01 && qAbs(area.height() - points.height() * 20) < 0.01,
+                 qPrintable(QStringLiteral("%1 x %2 twips").arg(area.width()).arg(area.height())));
+    }
 };
 
 QTEST_MAIN(SheetPlanTest)
