@@ -70,12 +70,14 @@ int boxValueFrom(const QString &value)
 
 void fallback(frmcovercreator &form)
 {
-    const QString appFolder = App::Path();
-    const QString appDrive = Volumes::containing(appFolder, Volumes::list()).mountPoint;
-    form.drvSelect()->setDrive(appDrive);
-    // The application folder exists while the program runs from it; should it
-    // have gone, the drive's root still gives the lists a folder that exists.
-    if (!form.dirSelect()->setPath(appFolder) && !form.dirSelect()->setPath(appDrive))
+    // A portable copy opens in its own folder; an installed one in the
+    // user's pictures, not among the program's files.
+    const QString first = SettingsLocation::firstFolder();
+    const QString firstDrive = Volumes::containing(first, Volumes::list()).mountPoint;
+    form.drvSelect()->setDrive(firstDrive);
+    // The folder exists as a rule; should it have gone, the drive's root
+    // still gives the lists a folder that exists.
+    if (!form.dirSelect()->setPath(first) && !form.dirSelect()->setPath(firstDrive))
         form.dirSelect()->setPath(QDir::rootPath());
     form.SSTab1()->setTab(0);
     // Seven boxes, Front to DS: SLIM keeps its value unless their rules change it.
