@@ -7,6 +7,7 @@
 #include "CupsServer.h"
 #include "PictureLoader.h"
 #include "SystemPrinter.h"
+#include "AsOrdinaryUser.h"
 #include "PdfProbe.h"
 #include "ProcessRun.h"
 #include "SheetMeasure.h"
@@ -513,6 +514,46 @@ private slots:
         QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/kovra2.ini")));
         QVERIFY(!QFileInfo::exists(home + QStringLiteral("/.config/kovra2")));
+    }
+
+    // An installed copy, with shipped defaults beside it, run by a user who
+    // may not write its folder: the print reads the printer's alignment and
+    // the paper setting, and a read makes no settings folder or file.
+    void an_installed_copy_prints_without_writing_settings()
+    {
+        if (AsOrdinaryUser::needed() && AsOrdinaryUser::setpriv().isEmpty())
+            QSKIP("needs setpriv to run as an ordinary user");
+        const QString installed = m_dir.filePath(QStringLiteral("usr/lib/kovra2"));
+        QVERIFY(QDir().mkpath(installed));
+        const QString program = installed + QStringLiteral("/kovra2");
+        QFile::remove(program);
+        QVERIFY(QFile::copy(qEnvironmentVariable("KOVRA_APP_DIR") + QStringLiteral("/kovra2"), program));
+        {
+            QFile shipped(installed + QStringLiteral("/kovra2.ini"));
+            QVERIFY(shipped.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            shipped.write("[MAIN]\nTab=1\n");
+        }
+        const QString home = m_dir.filePath(QStringLiteral("installed-home"));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(AsOrdinaryUser::openUpTo(installed, m_dir.path()));
+        QVERIFY(AsOrdinaryUser::own(home));
+        if (!AsOrdinaryUser::needed())
+            QVERIFY(QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QProcessEnvironment env = console(home);
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+
+        m_cups->clearOutputs();
+        const auto [command, arguments] = AsOrdinaryUser::command(
+            program, {QStringLiteral("--print"), QStringLiteral("--printer"), QStringLiteral("KovraB"),
+                      QStringLiteral("--dvd"), m_files.value(QStringLiteral("dvd"))});
+        const Result r = throughProgram(command, arguments, env);
+        QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QStringLiteral("1 sheet of Legal paper sent to KovraB.\n"));
+        QCOMPARE(r.status, 0);
+        QVERIFY(m_cups->waitForJobs());
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/.config")));
+        QCOMPARE(QDir(installed).entryList(QDir::Files | QDir::Hidden), (QStringList{"kovra2", "kovra2.ini"}));
     }
 };
 
