@@ -161,6 +161,8 @@ private slots:
         m_files[QStringLiteral("mini")] = picture(QStringLiteral("mini.bmp"), {300, 320}, "bmp");
         m_files[QStringLiteral("ds")] = picture(QStringLiteral("ds.jpg"), {1087, 457}, "jpg");
         m_files[QStringLiteral("png")] = picture(QStringLiteral("scan.png"), {100, 100}, "png");
+        // Narrower than its place at the file's resolution, more than twice as tall.
+        m_files[QStringLiteral("tall")] = picture(QStringLiteral("tall.jpg"), {1000, 3000}, "jpg");
         QFile text(m_dir.filePath(QStringLiteral("notes.jpg")));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a picture at all\n");
@@ -442,6 +444,12 @@ private slots:
         // DS is 10.87 x 4.57 in exactly: fractional twips, no rounding.
         QTest::newRow("ds on legal, landscape") << QStringList{"--ds", "{ds}"} << "letter" << QSizeF(1008, 612)
                                                 << landscape << Layout{{{0, 0, 15652.8, 6580.8, {1087, 457}}}};
+        // 4.75 in at the file's 300 dpi is 1425 pixels: the width of 1000 would
+        // pass as it is, the height of 3000 not, so the height comes down to
+        // 1425 and the width, never enlarged, stays.
+        QTest::newRow("a jpeg too tall for its place is reduced, not embedded")
+            << QStringList{"--front", "{tall}"} << "letter" << QSizeF(612, 792) << portrait
+            << Layout{{{0, 0, 6840, 6840, {1000, 1425}}}};
         QTest::newRow("dvd on a4, landscape") << QStringList{"--dvd", "{dvd}"} << "a4" << QSizeF(841.89, 595.28)
                                               << landscape << Layout{{{0, 0, 15390, 10260, {1200, 800}}}};
     }
