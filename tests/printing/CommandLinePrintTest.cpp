@@ -98,6 +98,7 @@ class CommandLinePrintTest : public QObject
     std::unique_ptr<CupsServer> m_cups;
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/kovra-cli-XXXXXX")};
     QMap<QString, QString> m_files; // placeholder -> path
+    QByteArray m_lpoptions;         // the user's default as the server started; null: no file
 
     QString picture(const QString &name, QSize size, const char *format)
     {
@@ -153,6 +154,8 @@ private slots:
         m_cups = std::make_unique<CupsServer>();
         QVERIFY(m_cups->start());
         QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
+        if (QFile f(m_cups->lpoptions()); f.open(QIODevice::ReadOnly))
+            m_lpoptions = f.readAll();
 
         m_files[QStringLiteral("front")] = picture(QStringLiteral("front.jpg"), {900, 900}, "jpg");
         m_files[QStringLiteral("inside")] = picture(QStringLiteral("inside.bmp"), {500, 520}, "bmp");
@@ -179,6 +182,17 @@ private slots:
     }
 
     void cleanupTestCase() { m_cups.reset(); }
+
+    // A row that moved the user's default printer fails itself, not the rows after it.
+    void cleanup()
+    {
+        QFile f(m_cups->lpoptions());
+        if (m_lpoptions.isNull()) {
+            f.remove();
+        } else if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(m_lpoptions);
+        }
+    }
 
     void arguments_and_exit_statuses_data()
     {
