@@ -422,6 +422,34 @@ private slots:
         QCOMPARE(dialog.statusText(), QStringLiteral("The alignment page was not printed."));
     }
 
+    // Worked by hand, not by the formula: scale about the printable area's
+    // corner first, then move (1 mm = 1440 / 25.4 = 56.6929 twips).
+    void an_adjustment_scales_then_moves_data()
+    {
+        QTest::addColumn<PrinterAdjustment>("adjustment");
+        QTest::addColumn<QPointF>("twips");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("none") << PrinterAdjustment{} << QPointF(1440, 2880) << QPointF(1440, 2880);
+        QTest::newRow("offsets only") << PrinterAdjustment{1.5, -2, 100, 100} << QPointF(1440, 2880)
+                                      << QPointF(1525.0394, 2766.6142);
+        QTest::newRow("scales only") << PrinterAdjustment{0, 0, 102, 99} << QPointF(1440, 2880)
+                                     << QPointF(1468.8, 2851.2);
+        QTest::newRow("both") << PrinterAdjustment{1.5, -2, 102, 99} << QPointF(1440, 2880)
+                              << QPointF(1553.8394, 2737.8142);
+        QTest::newRow("the corner only moves") << PrinterAdjustment{1.5, -2, 102, 99} << QPointF(0, 0)
+                                               << QPointF(85.0394, -113.3858);
+    }
+
+    void an_adjustment_scales_then_moves()
+    {
+        QFETCH(PrinterAdjustment, adjustment);
+        QFETCH(QPointF, twips);
+        QFETCH(QPointF, expected);
+        const QPointF got = adjustment.apply(twips);
+        QVERIFY2(std::abs(got.x() - expected.x()) < 1e-3 && std::abs(got.y() - expected.y()) < 1e-3,
+                 qPrintable(QStringLiteral("%1, %2").arg(got.x(), 0, 'f', 4).arg(got.y(), 0, 'f', 4)));
+    }
+
     void a_page_sent_says_so_and_reset_puts_every_value_back()
     {
         PrinterAlignmentDialog dialog(QStringLiteral("KovraA"), PrinterAdjustment{1.5, -2.0, 100.5, 99.5}, nullptr);
