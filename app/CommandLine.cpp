@@ -95,7 +95,7 @@ CommandLine::CommandLine()
     for (CoverKind kind : CoverCatalogue::kinds()) {
         m_covers.append(QCommandLineOption(
             CommandLinePrint::optionName(kind),
-            QStringLiteral("With --print: the picture for the %1 cover (BMP, GIF or JPEG).")
+            QStringLiteral("With --print: the picture for the %1 cover (BMP, GIF, JPEG, PNG, TIFF or WebP; TIFF and WebP with Qt's image format plugins).")
                 .arg(CoverText::caption(kind)),
             QStringLiteral("FILE")));
         p.addOption(m_covers.last());

@@ -55,8 +55,8 @@ PrintPreview::PrintPreview(CoverPrintJob::Selection selection, SheetPlan plan, P
 
     auto *layout = new QVBoxLayout(this);
     const QString where = m_printer.isFile ? QStringLiteral("No printer: the covers would be saved as a PDF file.")
-                                           : QStringLiteral("Printer: %1").arg(m_printer.name);
-    auto *label = new QLabel(where + QStringLiteral(" The shaded border is what the printer cannot print."), this);
+                                           : QStringLiteral("Printer: %1.").arg(m_printer.name);
+    auto *label = new QLabel(where + QStringLiteral("\nThe shaded border is what the printer cannot print."), this);
     label->setObjectName(QStringLiteral("PreviewPrinter"));
     label->setWordWrap(true);
     layout->addWidget(label);

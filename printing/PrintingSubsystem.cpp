@@ -122,14 +122,15 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
             });
             platform->chooser->setPrinterStatus([](const QStringList &names) {
                 const auto current = CupsDestinations::userDefault(); // once for the whole list
-                QStringList lines;
+                Form1::PrinterStates states;
                 for (const QString &name : names) {
                     const QString state = CupsPrinterInfo::stateText(CupsPrinterInfo::read(name));
-                    lines.append(current && current->name == name ? QStringLiteral("The current default printer. ")
-                                                                        + state
-                                                                  : state);
+                    const bool isDefault = current && current->name == name;
+                    if (isDefault)
+                        states.currentDefault = int(states.lines.size());
+                    states.lines.append(isDefault ? QStringLiteral("The current default printer. ") + state : state);
                 }
-                return lines;
+                return states;
             });
         }
         platform->chooser->showChooser();

@@ -467,14 +467,17 @@ private slots:
         auto *chooser = s->form->findChild<QDialog *>(QStringLiteral("Form1"));
         QVERIFY(chooser);
         auto *list = chooser->findChild<QListWidget *>(QStringLiteral("List1"));
-        QStringList names, tips;
+        QStringList names, tips, bold;
         for (int i = 0; i < list->count(); ++i) {
             names.append(list->item(i)->text());
             tips.append(list->item(i)->toolTip());
+            if (list->item(i)->font().bold())
+                bold.append(list->item(i)->text());
         }
         CupsServer::run(QStringLiteral("cupsenable"), {LetterOnly});
         QCOMPARE(names, (QStringList{A4Only, All, LetterOnly, A4Default}));
         QCOMPARE(tips, (QStringList{"The current default printer. Ready", "Ready", "Stopped: Paper jam", "Ready"}));
+        QCOMPARE(bold, QStringList{A4Only}); // the default stands out without a tooltip
         chooser->close();
     }
 

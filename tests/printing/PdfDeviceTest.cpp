@@ -17,6 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
 namespace {
 
 QByteArray jpeg(const QSize &size, bool grey = false, bool progressive = false)
@@ -51,6 +57,39 @@ protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *, qint64) override { return -1; }
 };
+
+// A four-component JPEG as printers' and publishers' tools write them:
+// CMYK as stored, or YCCK (the Adobe transform). Ink values a document reader
+// would show inverted or in the wrong colours if embedded as they are.
+QByteArray fourComponentJpeg(const QSize &size, J_COLOR_SPACE stored)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, stored);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(size_t(size.width()) * 4, 0);
+    for (int x = 0; x < size.width(); ++x)
+        row[size_t(x) * 4] = 200; // cyan ink
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(outSize));
+    std::free(out);
+    return bytes;
+}
 
 } // namespace
 
@@ -105,6 +144,8 @@ private slots:
         QTest::newRow("EXIF: to be turned a quarter") << withOrientation(plain, 6) << false;
         QTest::newRow("cut short") << plain.left(plain.size() - 200) << false;
         QTest::newRow("not a JPEG") << QByteArray("\xFF\xD8 something else entirely \xFF\xD9") << false;
+        QTest::newRow("CMYK") << fourComponentJpeg(QSize(64, 48), JCS_CMYK) << false;
+        QTest::newRow("YCCK") << fourComponentJpeg(QSize(64, 48), JCS_YCCK) << false;
     }
 
     void only_whole_plain_jpegs_go_in_as_they_are()
