@@ -66,9 +66,15 @@ CommandLine::CommandLine()
         QStringLiteral("Prints covers for disc and game cases at their true size.\n"
                        "Without options it opens its window; --print prints without one:\n"
                        "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4] COVERS\n"
+                       "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4] SET.kovra\n"
                        "COVERS are any of --front, --inside and --back, or one of --dvd, --mini,\n"
-                       "--psp, --ds and --slim, each with its picture file. Exit status: 0 when\n"
-                       "the covers were printed or written, 1 when nothing was, 2 for a wrong command."));
+                       "--psp, --ds and --slim, each with its picture file; a cover set prints the\n"
+                       "covers ticked in it. Exit status: 0 when the covers were printed or written,\n"
+                       "1 when nothing was, 2 for a wrong command.\n"
+                       "  kovra2 [SET.kovra] [PICTURE]\n"
+                       "opens the window with the cover set, and the picture in the open tab's slot."));
+    p.addPositionalArgument(QStringLiteral("files"), QStringLiteral("A cover set (.kovra) and a picture to open."),
+                            QStringLiteral("[SET.kovra] [PICTURE]"));
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     p.addOption(m_help);
     p.addOption(m_version);
@@ -106,12 +112,10 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
         result.command = Command::Help;
     else if (p.isSet(m_version))
         result.command = Command::Version;
-    else if (!p.positionalArguments().isEmpty()) {
+    else if (!readPrint(result))
         result.command = Command::Error;
-        result.error = QStringLiteral("Unexpected argument '%1'.").arg(p.positionalArguments().constFirst());
-    } else if (!readPrint(result)) {
-        result.command = Command::Error;
-    }
+    else if (result.command == Command::Window)
+        result.files = p.positionalArguments();
     return result;
 }
 
@@ -128,6 +132,24 @@ bool CommandLine::readPrint(Parsed &result) const
                 return false;
             }
         return true;
+    }
+    // --print FILE.kovra: the set's ticked covers.
+    const QStringList files = p.positionalArguments();
+    if (files.size() > 1) {
+        result.error = QStringLiteral("--print takes one cover set, not %1 files ('%2').")
+                           .arg(files.size())
+                           .arg(files.join(QStringLiteral("', '")));
+        return false;
+    }
+    if (!files.isEmpty()) {
+        for (const QCommandLineOption &option : std::as_const(m_covers))
+            if (p.isSet(option)) {
+                result.error = QStringLiteral("'--%1' and a cover set cannot be used together: the set names its "
+                                              "covers.")
+                                   .arg(option.names().constFirst());
+                return false;
+            }
+        result.print.coverSet = files.first();
     }
     for (const QCommandLineOption &option : printOnly)
         if (p.values(option).size() > 1) {
@@ -176,7 +198,7 @@ QString CommandLine::versionText()
     return text;
 }
 
-std::optional<int> CommandLine::run(int argc, char *argv[])
+std::optional<int> CommandLine::run(int argc, char *argv[], QStringList *files)
 {
     CommandLinePrint::Request request;
     {
@@ -188,6 +210,8 @@ std::optional<int> CommandLine::run(int argc, char *argv[])
         const Parsed parsed = commandLine.parse(QCoreApplication::arguments());
         switch (parsed.command) {
         case Command::Window:
+            if (files)
+                *files = parsed.files;
             return std::nullopt;
         case Command::Help:
             print(stdout, commandLine.helpText());

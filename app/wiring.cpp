@@ -2,7 +2,7 @@
 
 namespace wiring {
 
-MainWindowHooks mainWindowHooks()
+MainWindowHooks mainWindowHooks(const QStringList &startFiles)
 {
     MainWindowHooks hooks;
     wireImaging(hooks);
@@ -11,6 +11,7 @@ MainWindowHooks mainWindowHooks()
     wireDesktop(hooks);
     wireAbout(hooks);
     wireSysinfo(hooks);
+    wireDocuments(hooks, startFiles);
     return hooks;
 }
 

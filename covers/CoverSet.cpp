@@ -126,6 +126,12 @@ void CoverSet::markClean()
     followModified();
 }
 
+void CoverSet::markUnsaved()
+{
+    m_undo->resetClean();
+    followModified();
+}
+
 void CoverSet::setFileName(const QString &fileName)
 {
     if (m_fileName == fileName)

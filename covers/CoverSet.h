@@ -61,6 +61,9 @@ public:
     // other than those at the last markClean.
     bool isModified() const;
     void markClean();
+    // Unsaved even though nothing was changed since: work brought back from
+    // a recovery copy is on no file yet.
+    void markUnsaved();
 
     // A name for captions and questions ("Untitled" until a file is named),
     // and the file the set was opened from or saved to.
