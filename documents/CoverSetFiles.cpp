@@ -84,6 +84,8 @@ CoverSetFiles::CoverSetFiles(frmcovercreator &window, QMenu *fileMenu, Dialogs d
     connect(&set, &CoverSet::changed, this, &CoverSetFiles::changed);
     connect(&set, &CoverSet::modifiedChanged, this, [this](bool modified) {
         updateCaption();
+        if (modified && !m_recoveryTimer->isActive())
+            m_recoveryTimer->start();
         if (!modified) {
             // Back to what is on disk (saved, opened, or undone to it): nothing to recover.
             m_recoveryTimer->stop();
@@ -92,13 +94,21 @@ CoverSetFiles::CoverSetFiles(frmcovercreator &window, QMenu *fileMenu, Dialogs d
     });
     connect(&set, &CoverSet::fileNameChanged, this, &CoverSetFiles::updateCaption);
 
-    // A set dropped anywhere on the window opens; filters on the slots and
-    // tabs go in after the picture drops', so they see a set first.
-    window.setAcceptDrops(true);
-    window.installEventFilter(this);
+}
+
+void CoverSetFiles::watchDrops()
+{
+    if (m_watchingDrops)
+        return;
+    m_watchingDrops = true;
+    // A set dropped anywhere on the window opens. The slots and tabs exist
+    // only once the window is built, and these filters go in after the
+    // picture drops', so they see a set first.
+    m_window.setAcceptDrops(true);
+    m_window.installEventFilter(this);
     for (CoverKind kind : CoverCatalogue::kinds())
-        window.slotFor(kind)->installEventFilter(this);
-    window.SSTab1()->tabBar()->installEventFilter(this);
+        m_window.slotFor(kind)->installEventFilter(this);
+    m_window.SSTab1()->tabBar()->installEventFilter(this);
 }
 
 CoverSetFiles::~CoverSetFiles() = default;
@@ -382,6 +392,7 @@ void CoverSetFiles::writeRecovery()
 
 void CoverSetFiles::afterLoad(const QStringList &startFiles)
 {
+    watchDrops();
     offerRecovery();
     openFromOutside(startFiles);
 }

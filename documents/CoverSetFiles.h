@@ -62,8 +62,8 @@ public:
     // Close: asks as above; on yes, the recovery copy goes.
     bool mayClose();
 
-    // After start-up: offers a recovery copy a crashed run left, then opens
-    // the files named on the command line.
+    // After start-up: takes drops of sets, offers a recovery copy a crashed
+    // run left, then opens the files named on the command line.
     void afterLoad(const QStringList &startFiles);
 
     // The file a picture or set named on the command line or dropped is.
@@ -80,6 +80,7 @@ protected:
 
 private:
     void buildMenu(QMenu *fileMenu);
+    void watchDrops();
     void updateCaption();
     void fillRecentMenu();
     void offerRecovery();
@@ -97,4 +98,5 @@ private:
     QMenu *m_recentMenu = nullptr;
     QTimer *m_recoveryTimer = nullptr;
     bool m_named = false; // a set has been opened or saved in this run
+    bool m_watchingDrops = false;
 };
