@@ -165,11 +165,8 @@ QJsonObject manifestOf(const CoverSetContents &contents, const QMap<QString, QSt
         cover.remove(FitKey);
         if (!it->picture.isNull()) {
             cover.insert(PictureKey, entryNames.value(it.key()));
-            // The file's name only: sets are sent to others, and where the
-            // picture sat on this machine is nobody else's business.
-            const QString name = QFileInfo(it->picture.originalName).fileName();
-            if (!name.isEmpty())
-                cover.insert(OriginalNameKey, name);
+            if (!it->picture.originalName.isEmpty())
+                cover.insert(OriginalNameKey, it->picture.originalName);
         }
         if (!it->fit.isEmpty())
             cover.insert(FitKey, it->fit);
