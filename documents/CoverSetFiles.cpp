@@ -241,8 +241,6 @@ bool CoverSetFiles::newSet()
     const std::optional<CoverKind> active = set.activeKind();
     empty.active = active ? CoverCatalogue::info(*active).SettingsKey() : QString();
     set.loadContents(empty);
-    if (!active)
-        set.setActiveKind(std::nullopt);
     set.setFileName(QString());
     m_named = true;
     updateCaption();

@@ -66,7 +66,8 @@ public:
     // run left, then opens the files named on the command line.
     void afterLoad(const QStringList &startFiles);
 
-    // The file a picture or set named on the command line or dropped is.
+    // Whether a file is a cover set: by its extension, or by its first bytes
+    // when it was renamed without one.
     static bool isCoverSetFile(const QString &path);
 
     const RecentCoverSets &recent() const { return m_recent; }
