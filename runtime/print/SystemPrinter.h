@@ -76,7 +76,7 @@ private:
     bool openDocument();
     std::optional<CupsDestinations::Destination> destination(const QList<CupsDestinations::Destination> &all) const;
     bool openOnPrinter(const QString &destination);
-    bool openOnFile(const QString &path);
+    bool openOnFile(const QString &path, QString *why);
     bool open(std::unique_ptr<Document> doc);
     bool applyLayout(bool firstPage);
     bool drawPage();
