@@ -1,10 +1,13 @@
 #include "CommandLine.h"
 
 #include "CoverText.h"
+#include "ProcessFolders.h"
 #include "SettingsLocation.h"
+#include "SystemPrinter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 
 #include <QStringDecoder>
@@ -283,6 +286,8 @@ std::optional<int> CommandLine::run(int argc, char *argv[])
     // Pictures and pages need Qt's GUI classes but never a window, so no
     // display either: the offscreen platform works on a text console too.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What a killed print left in the temporary folder goes first.
+    ProcessFolders::removeLeftovers(QDir::tempPath(), SystemPrinter::SpoolPrefix);
     qtHandler = qInstallMessageHandler(onlyCritical);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("kovra2"));

@@ -8,6 +8,7 @@
 #include "PdfDevice.h"
 #include "Picture.h"
 #include "PictureAtSize.h"
+#include "ProcessFolders.h"
 #include "SafeOutputFile.h"
 #include "SheetPainter.h"
 
@@ -169,7 +170,9 @@ bool SystemPrinter::openOnPrinter(const QString &destination)
     if (!doc->printer.known())
         return false;
     // 0700 folder, 0600 file: the covers are nobody else's business.
-    doc->spool = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kovra2-print-XXXXXX"));
+    // Named with the process id: a copy killed mid-print leaves it for the next start to remove.
+    doc->spool = std::make_unique<QTemporaryDir>(
+        QFile::decodeName(ProcessFolders::templateFor(QDir::tempPath(), SpoolPrefix)));
     if (!doc->spool->isValid())
         return false;
     doc->temporary = std::make_unique<QTemporaryFile>(doc->spool->filePath(QStringLiteral("covers-XXXXXX.pdf")));

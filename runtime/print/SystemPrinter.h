@@ -68,6 +68,9 @@ public:
     // for a printer that does not state its own.
     static constexpr double FileResolution = 300.0;
 
+    // A print's spool folder in the temporary folder: PREFIX-PID-XXXXXX.
+    static constexpr const char *SpoolPrefix = "kovra2-print";
+
     // Why the last document did not reach its destination; empty when it did.
     QString lastError() const { return m_lastError; }
 
