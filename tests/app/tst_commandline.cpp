@@ -1,4 +1,7 @@
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
+#include <QImageWriter>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -7,6 +10,8 @@
 #include <QTest>
 
 #include "ProcessRun.h"
+
+#include <zlib.h>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -96,6 +101,8 @@ private slots:
     void version_of_a_copy_in_a_folder_the_user_cannot_write();
     void a_pdf_never_replaces_what_is_not_a_plain_file_data();
     void a_pdf_never_replaces_what_is_not_a_plain_file();
+    void a_damaged_picture_is_one_line_on_stderr_data();
+    void a_damaged_picture_is_one_line_on_stderr();
     void a_name_that_is_not_utf8_is_refused_data();
     void a_name_that_is_not_utf8_is_refused();
 
@@ -323,6 +330,66 @@ void CommandLineTest::a_pdf_never_replaces_what_is_not_a_plain_file()
         expected.append(QStringLiteral("covers.pdf"));
     expected.sort();
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name), expected);
+}
+
+void CommandLineTest::a_damaged_picture_is_one_line_on_stderr_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+
+    // A PNG whose compressed data ends a third of the way down.
+    const auto chunk = [](const QByteArray &type, const QByteArray &data) {
+        QByteArray c;
+        const auto be32 = [&c](quint32 v) { for (int i = 3; i >= 0; --i) c.append(char((v >> (8 * i)) & 0xff)); };
+        be32(quint32(data.size()));
+        c += type + data;
+        const QByteArray both = type + data;
+        be32(quint32(crc32(0, reinterpret_cast<const Bytef *>(both.constData()), uInt(both.size()))));
+        return c;
+    };
+    QByteArray raw;
+    for (int y = 0; y < 64; ++y)
+        raw += '\0' + QByteArray(64 * 3, char(y * 3));
+    QByteArray header;
+    for (quint32 v : {64u, 64u})
+        for (int i = 3; i >= 0; --i)
+            header.append(char((v >> (8 * i)) & 0xff));
+    header += QByteArray("\x08\x02\x00\x00\x00", 5);
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
+                           + chunk("IDAT", qCompress(raw.left(raw.size() / 3)).mid(4)) + chunk("IEND", {});
+    QTest::newRow("a PNG short of its rows") << png << "short.png";
+
+    // A TIFF cut off after its first kilobytes.
+    QImage image(300, 300, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(1);
+    QVERIFY(writer.write(image));
+    QTest::newRow("a TIFF cut off") << tiff.left(3000) << "cut.tif";
+}
+
+// The libraries' own complaints stay out of the one line scripts read.
+void CommandLineTest::a_damaged_picture_is_one_line_on_stderr()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QTemporaryDir dir(m_dir.filePath(QStringLiteral("damaged-XXXXXX")));
+    QVERIFY(dir.isValid());
+    QFile f(dir.filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const Run r = run(program(), {QStringLiteral("--print"), QStringLiteral("--pdf"), dir.filePath(QStringLiteral("o.pdf")),
+                                  QStringLiteral("--front"), f.fileName()},
+                      console(m_home));
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, QStringLiteral("kovra2: the Front picture %1 is refused: damaged or cut off.\n").arg(f.fileName()));
+    QCOMPARE(r.status, 1);
 }
 
 void CommandLineTest::a_name_that_is_not_utf8_is_refused_data()
