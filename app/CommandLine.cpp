@@ -157,7 +157,28 @@ CommandLine::CommandLine()
     }
 }
 
+namespace {
+
+// A reason quoting an argument stays one line: control characters in it are shown as \xNN.
+QString oneLine(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        out += c.unicode() < 0x20 || c.unicode() == 0x7f ? QString::asprintf("\\x%02X", uint(c.unicode())) : QString(c);
+    return out;
+}
+
+} // namespace
+
 CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
+{
+    Parsed result = parseArguments(arguments);
+    if (result.command == Command::Error)
+        result.error = oneLine(result.error);
+    return result;
+}
+
+CommandLine::Parsed CommandLine::parseArguments(const QStringList &arguments)
 {
     QCommandLineParser &p = m_parser;
     Parsed result;

@@ -140,6 +140,8 @@ void CommandLineTest::arguments_and_exit_statuses_data()
                                   << "kovra2: Unexpected argument 'front.jpg'.";
     QTest::newRow("missing value") << QStringList{"-platform"} << 2 << ""
                                    << "kovra2: Missing value after '-platform'.";
+    QTest::newRow("an option with a line break in its name") << QStringList{"--a\nb"} << 2 << ""
+                                                             << "kovra2: Unknown option 'a\\x0Ab'.";
     // Printing opens no window: Qt's options would only make its own Qt abort.
     QTest::newRow("a Qt option with --print")
         << QStringList{"--print", "--front", "front.jpg", "-platform", "xcb"} << 2 << ""

@@ -53,6 +53,13 @@ bool sameName(const QString &a, const QString &b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
+// A stored name loses its blanks (spaces and tabs) only; the name asked for
+// is trimmed of any white space, as the calls trim what they are given.
+bool storedNameIs(const QByteArray &stored, const QString &wanted)
+{
+    return QString::fromUtf8(stored).compare(wanted.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 QByteArray blanksOff(QByteArray t)
 {
     while (!t.isEmpty() && (t.front() == ' ' || t.front() == '\t'))
@@ -82,13 +89,13 @@ std::optional<QByteArray> independentRead(QByteArray data, const QString &sectio
             if (inSection)
                 return std::nullopt;
             const qsizetype close = t.indexOf(']');
-            inSection = sameName(QString::fromUtf8(blanksOff(close < 0 ? t.mid(1) : t.mid(1, close - 1))), section);
+            inSection = storedNameIs(blanksOff(close < 0 ? t.mid(1) : t.mid(1, close - 1)), section);
             continue;
         }
         const qsizetype equals = line.indexOf('=');
         if (!inSection || equals < 0)
             continue;
-        if (sameName(QString::fromUtf8(blanksOff(line.left(equals))), key))
+        if (storedNameIs(blanksOff(line.left(equals)), key))
             return line.mid(equals + 1);
     }
     return std::nullopt;
