@@ -45,6 +45,7 @@ public:
     static std::optional<int> run(int argc, char *argv[], QStringList *files = nullptr);
 
 private:
+    Parsed parseArguments(const QStringList &arguments);
     bool readPrint(Parsed &result) const;
 
     QCommandLineParser m_parser;

@@ -12,6 +12,7 @@ int main(int argc, char *argv[])
     QStringList startFiles;
     if (const std::optional<int> status = CommandLine::run(argc, argv, &startFiles))
         return *status;
+    wiring::removeLeftoverFolders();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kovra2"));

@@ -1,5 +1,11 @@
 #include "wiring.h"
 
+#include "ProcessFolders.h"
+#include "ScanFile.h"
+#include "SystemPrinter.h"
+
+#include <QDir>
+
 namespace wiring {
 
 MainWindowHooks mainWindowHooks(const QStringList &startFiles)
@@ -13,6 +19,12 @@ MainWindowHooks mainWindowHooks(const QStringList &startFiles)
     wireSysinfo(hooks);
     wireDocuments(hooks, startFiles);
     return hooks;
+}
+
+void removeLeftoverFolders()
+{
+    ProcessFolders::removeLeftovers(ScanFile::baseFolder(), ScanFile::LeftoverPrefix);
+    ProcessFolders::removeLeftovers(QDir::tempPath(), SystemPrinter::SpoolPrefix);
 }
 
 } // namespace wiring

@@ -11,6 +11,9 @@ namespace wiring {
 // `startFiles`: the cover set and picture named on the command line.
 MainWindowHooks mainWindowHooks(const QStringList &startFiles = {});
 
+// Removes the private scan and print folders a killed copy left behind.
+void removeLeftoverFolders();
+
 // One per subsystem; each fills in the hooks it owns.
 void wireImaging(MainWindowHooks &hooks);
 void wirePrinting(MainWindowHooks &hooks);
