@@ -380,11 +380,19 @@ void CoverSetFiles::writeRecovery()
     CoverSet &set = m_window.coverSet();
     if (!set.isModified())
         return;
-    CoverSetContents contents = set.contents();
+    // Encoding a pasted or scanned picture takes long for a large one: that
+    // too is left to the worker, so typing never waits for it.
+    CoverSetContents contents = set.contents(CoverSet::Pixels::LeftOut);
+    QMap<QString, RecoveryCopy::PixelPicture> pixels;
+    for (CoverKind kind : CoverCatalogue::kinds()) {
+        const Picture picture = set.picture(kind);
+        if (!picture.isNull() && picture.encoded().isEmpty())
+            pixels.insert(CoverCatalogue::info(kind).SettingsKey(), {picture.fullImage(), set.pictureName(kind)});
+    }
     if (!set.fileName().isEmpty())
         contents.extra.insert(RecoveryOfKey, set.fileName());
     // The one before is still being written: try again after the next delay.
-    if (!m_recovery.writeInBackground(contents))
+    if (!m_recovery.writeInBackground(contents, pixels))
         m_recoveryTimer->start();
 }
 

@@ -2,6 +2,7 @@
 
 #include "CoverSetFile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -66,12 +67,26 @@ bool RecoveryCopy::lock()
     return m_lock->tryLock(0);
 }
 
-bool RecoveryCopy::writeInBackground(const CoverSetContents &contents)
+bool RecoveryCopy::writeInBackground(const CoverSetContents &contents, const QMap<QString, PixelPicture> &pixels)
 {
     if (isWriting() || !lock())
         return false;
     const QString target = path();
-    m_write = QtConcurrent::run([target, contents] { return CoverSetFile::write(target, contents).ok(); });
+    m_write = QtConcurrent::run([target, contents, pixels] {
+        CoverSetContents complete = contents;
+        for (auto it = pixels.cbegin(); it != pixels.cend(); ++it) {
+            CoverSetPicture &stored = complete.covers[it.key()].picture;
+            QBuffer buffer(&stored.bytes);
+            buffer.open(QIODevice::WriteOnly);
+            if (it->image.save(&buffer, "PNG")) {
+                stored.format = "png";
+                stored.originalName = it->name;
+            } else {
+                stored = CoverSetPicture();
+            }
+        }
+        return CoverSetFile::write(target, complete).ok();
+    });
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "CoverSetContents.h"
 
 #include <QFuture>
+#include <QImage>
+#include <QMap>
 #include <QString>
 
 #include <memory>
@@ -29,7 +31,14 @@ public:
     // Writes the copy atomically on a worker thread: pictures can be large,
     // and typing must not wait for the disk. False when a write is still
     // under way (the caller tries again later) or the lock cannot be had.
-    bool writeInBackground(const CoverSetContents &contents);
+    // `pixels`: pictures held as pixels, by kind key, with their names;
+    // encoded as PNG on the worker too, as a save would store them.
+    struct PixelPicture
+    {
+        QImage image;
+        QString name;
+    };
+    bool writeInBackground(const CoverSetContents &contents, const QMap<QString, PixelPicture> &pixels = {});
     bool isWriting() const;
     void waitForWrite();
     // After a save or a normal exit: nothing is left to recover.

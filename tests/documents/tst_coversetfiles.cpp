@@ -101,6 +101,7 @@ private slots:
     void files_named_at_start_open_data();
     void files_named_at_start_open();
     void the_recovery_copy_follows_unsaved_work();
+    void a_pasted_picture_is_kept_in_the_copy_as_png();
     void a_left_recovery_copy_is_offered_at_start_data();
     void a_left_recovery_copy_is_offered_at_start();
     void a_copy_whose_program_still_runs_is_not_offered();
@@ -539,6 +540,25 @@ void CoverSetFilesTest::the_recovery_copy_follows_unsaved_work()
     d.window->close();
     QCOMPARE(d.ended, 1);
     QVERIFY(!QFileInfo::exists(copy));
+}
+
+void CoverSetFilesTest::a_pasted_picture_is_kept_in_the_copy_as_png()
+{
+    DocumentWindow d;
+    d.make();
+    d.files().setRecoveryDelay(50);
+    const QImage pasted = TestPictures::quadrants(64, 48);
+    d.set().putPicture(CoverKind::Inside, Picture::fromImage(pasted));
+    d.put(CoverKind::Back, d.picture(QStringLiteral("back.jpg"), {40, 40}, "jpg"));
+    const QString copy = d.files().recovery().path();
+    QTRY_VERIFY(QFileInfo::exists(copy));
+    d.files().recovery().waitForWrite();
+    const CoverSetFile::Opened o = CoverSetFile::read(copy);
+    QVERIFY(o.ok());
+    const CoverSetPicture inside = o.contents.covers.value(QStringLiteral("Inside")).picture;
+    QCOMPARE(inside.format, QByteArray("png"));
+    QCOMPARE(QImage::fromData(inside.bytes).convertToFormat(QImage::Format_RGB32), pasted);
+    QCOMPARE(o.contents.covers.value(QStringLiteral("Back")).picture.bytes, readBytes(d.path(QStringLiteral("back.jpg"))));
 }
 
 namespace {
