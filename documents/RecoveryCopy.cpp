@@ -33,7 +33,7 @@ std::shared_ptr<QLockFile> lockFor(const QString &lockPath)
 QString RecoveryCopy::folder()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification ignores a relative value.
+    // Desktops ignore a relative XDG_STATE_HOME; so does Kovra 2.
     if (state.isEmpty() || !QDir::isAbsolutePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     return state + QStringLiteral("/kovra2/recovery");
