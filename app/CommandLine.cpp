@@ -60,6 +60,16 @@ CommandLine::CommandLine()
               QStringLiteral("With --print: auto (a paper the printer offers; the default), letter (Letter, and "
                              "Legal for DVD, DS and SLIM) or a4."),
               QStringLiteral("auto|letter|a4"))
+    , m_case(QStringLiteral("case"),
+             QStringLiteral("With --print: a case of the \"More\" tab by its key in the case data, with its "
+                            "picture (e.g. SlimCD=cover.jpg); it prints alone."),
+             QStringLiteral("KEY=FILE"))
+    , m_stock(QStringLiteral("stock"),
+              QStringLiteral("With --print: print on this pre-cut label stock (its key in the case data)."),
+              QStringLiteral("KEY"))
+    , m_bleed(QStringLiteral("bleed"),
+              QStringLiteral("With --print: let each picture reach this far past its cut, 0 to 3 mm."),
+              QStringLiteral("MM"))
 {
     QCommandLineParser &p = m_parser;
     p.setApplicationDescription(
@@ -76,6 +86,9 @@ CommandLine::CommandLine()
     p.addOption(m_printer);
     p.addOption(m_pdf);
     p.addOption(m_paper);
+    p.addOption(m_case);
+    p.addOption(m_stock);
+    p.addOption(m_bleed);
     for (CoverKind kind : CoverCatalogue::kinds()) {
         m_covers.append(QCommandLineOption(
             CommandLinePrint::optionName(kind),
@@ -119,7 +132,7 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
 bool CommandLine::readPrint(Parsed &result) const
 {
     const QCommandLineParser &p = m_parser;
-    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper};
+    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper, m_case, m_stock, m_bleed};
     printOnly += m_covers;
     if (!p.isSet(m_print)) {
         for (const QCommandLineOption &option : printOnly)
@@ -153,6 +166,22 @@ bool CommandLine::readPrint(Parsed &result) const
             return false;
         }
         request.paper = *paper;
+    }
+    if (p.isSet(m_case)) {
+        const QString value = p.value(m_case);
+        const qsizetype eq = value.indexOf(QLatin1Char('='));
+        request.caseKey = eq < 0 ? value : value.left(eq);
+        request.caseFile = eq < 0 ? QString() : value.mid(eq + 1);
+    }
+    request.stock = p.value(m_stock);
+    if (p.isSet(m_bleed)) {
+        bool ok = false;
+        const double mm = p.value(m_bleed).toDouble(&ok);
+        if (!ok || mm < 0 || mm > 3) {
+            result.error = QStringLiteral("'--bleed' takes 0 to 3 (millimetres), not '%1'.").arg(p.value(m_bleed));
+            return false;
+        }
+        request.bleedMm = mm;
     }
     for (CoverKind kind : CoverCatalogue::kinds())
         if (p.isSet(m_covers[CoverCatalogue::index(kind)]))
@@ -215,6 +244,8 @@ std::optional<int> CommandLine::run(int argc, char *argv[])
         print(stdout, outcome.message + QLatin1Char('\n'));
         if (!outcome.warning.isEmpty())
             print(stderr, QStringLiteral("kovra2: %1\n").arg(outcome.warning));
+        for (const QString &soft : outcome.soft)
+            print(stderr, QStringLiteral("kovra2: %1\n").arg(soft));
     } else if (outcome.status == CommandLinePrint::Usage) {
         print(stderr, QStringLiteral("kovra2: %1\nTry 'kovra2 --help' for more information.\n").arg(outcome.message));
     } else {

@@ -51,5 +51,8 @@ private:
     QCommandLineOption m_printer;
     QCommandLineOption m_pdf;
     QCommandLineOption m_paper;
+    QCommandLineOption m_case;
+    QCommandLineOption m_stock;
+    QCommandLineOption m_bleed;
     QList<QCommandLineOption> m_covers; // one per cover kind, in catalogue order
 };

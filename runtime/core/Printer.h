@@ -38,6 +38,16 @@ public:
             return false;
         return paintPicture(picture, drawn.x(), drawn.y(), drawn.width(), drawn.height());
     }
+    // The same for a round cover (a disc label): only what lies inside the
+    // circle filling `disc` and outside its centred hole of `hole` diameter
+    // shows. Printers that cannot cut a circle draw it as a square cover.
+    virtual bool paintDiscPicture(const Picture &picture, const QRectF &drawn, const QRectF &clip, const QRectF &disc,
+                                  double hole)
+    {
+        Q_UNUSED(disc);
+        Q_UNUSED(hole);
+        return paintPictureClipped(picture, drawn, clip);
+    }
     virtual bool newPage() = 0;
     virtual bool endDoc() = 0;
     virtual QString deviceName() const = 0;

@@ -36,6 +36,8 @@ public:
     bool setOrientation(int orientation) override;
     bool paintPicture(const Picture &picture, double x, double y, double width, double height) override;
     bool paintPictureClipped(const Picture &picture, const QRectF &drawn, const QRectF &clip) override;
+    bool paintDiscPicture(const Picture &picture, const QRectF &drawn, const QRectF &clip, const QRectF &disc,
+                          double hole) override;
     bool newPage() override;
     bool endDoc() override;
     QString deviceName() const override;
@@ -80,6 +82,7 @@ private:
     bool open(std::unique_ptr<Document> doc);
     bool applyLayout(bool firstPage);
     bool drawPage();
+    bool addCover(const SheetCover &cover);
 
     std::unique_ptr<Document> m_doc;
     FallbackFile m_fallback;
