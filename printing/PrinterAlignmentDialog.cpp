@@ -1,5 +1,7 @@
 #include "PrinterAlignmentDialog.h"
 
+#include "SheetPlan.h"
+
 #include "AlignmentSettings.h"
 #include "MsgBox.h"
 #include "PaperSizes.h"
@@ -52,11 +54,13 @@ PrinterAlignmentDialog::PrinterAlignmentDialog(const QString &printerName, const
     m_down = spinBox(-limit, limit, 0.1, 1, QStringLiteral(" mm (+ is down)"));
     m_scaleX = spinBox(AlignmentSettings::ScaleMinPercent, AlignmentSettings::ScaleMaxPercent, 0.01, 2, QStringLiteral(" %"));
     m_scaleY = spinBox(AlignmentSettings::ScaleMinPercent, AlignmentSettings::ScaleMaxPercent, 0.01, 2, QStringLiteral(" %"));
+    m_bleed = spinBox(0, SheetPlanner::BleedMaxMm, 0.5, 1, QStringLiteral(" mm past each cut (File > Bleed)"));
     const struct { QDoubleSpinBox *box; const char *name; const char *caption; double value; } rows[] = {
         {m_right, "txtOffsetRight", "&Horizontal offset:", current.rightMm},
         {m_down, "txtOffsetDown", "&Vertical offset:", current.downMm},
         {m_scaleX, "txtScaleX", "Horizontal &scale:", current.scaleXPercent},
         {m_scaleY, "txtScaleY", "Vertical s&cale:", current.scaleYPercent},
+        {m_bleed, "txtBleed", "&Bleed:", AlignmentSettings::bleedMm()},
     };
     auto *form = new QFormLayout;
     for (const auto &row : rows) {
@@ -104,6 +108,16 @@ PrinterAdjustment PrinterAlignmentDialog::adjustment() const
     a.scaleXPercent = m_scaleX->value();
     a.scaleYPercent = m_scaleY->value();
     return AlignmentSettings::settled(a);
+}
+
+double PrinterAlignmentDialog::bleedMm() const
+{
+    return m_bleed->value();
+}
+
+void PrinterAlignmentDialog::setBleedMm(double mm)
+{
+    m_bleed->setValue(mm);
 }
 
 void PrinterAlignmentDialog::printPage()
@@ -167,7 +181,8 @@ void showDialog(QWidget *parent, Printer &printer)
     dialog.setPrintPage([&printer] { return printAlignmentPage(printer); });
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!AlignmentSettings::setAdjustmentFor(caps.name, dialog.adjustment()))
+    if (!AlignmentSettings::setAdjustmentFor(caps.name, dialog.adjustment())
+        || !AlignmentSettings::setBleedMm(dialog.bleedMm()))
         cannotSave(parent);
 }
 
@@ -199,8 +214,20 @@ void addItems(frmcovercreator &form, QMenu *fileMenu, Printer &printer)
             cannotSave(parent);
     });
 
+    // Off unless chosen: each picture then reaches the width set in the
+    // alignment dialog past its cuts, so a cut a hair off shows no white.
+    auto *bleed = new QAction(QStringLiteral("Bleed"), fileMenu);
+    bleed->setObjectName(QStringLiteral("Bleed"));
+    bleed->setCheckable(true);
+    bleed->setChecked(AlignmentSettings::bleed());
+    QObject::connect(bleed, &QAction::toggled, fileMenu, [parent](bool on) {
+        if (!AlignmentSettings::setBleed(on))
+            cannotSave(parent);
+    });
+
     fileMenu->insertAction(before, align);
     fileMenu->insertAction(before, marks);
+    fileMenu->insertAction(before, bleed);
 }
 
 } // namespace PrinterAlignmentMenu

@@ -23,6 +23,9 @@ public:
     PrinterAlignmentDialog(const QString &printerName, const PrinterAdjustment &current, QWidget *parent);
 
     PrinterAdjustment adjustment() const;
+    // How far pictures reach past their cuts when File > Bleed is ticked, mm.
+    double bleedMm() const;
+    void setBleedMm(double mm);
     // Prints the alignment page; the dialog tells the user when it failed.
     void setPrintPage(std::function<bool()> print) { m_print = std::move(print); }
 
@@ -36,13 +39,14 @@ private:
     QDoubleSpinBox *m_down = nullptr;
     QDoubleSpinBox *m_scaleX = nullptr;
     QDoubleSpinBox *m_scaleY = nullptr;
+    QDoubleSpinBox *m_bleed = nullptr;
     QPushButton *m_printButton = nullptr;
     std::function<bool()> m_print;
 };
 
 namespace PrinterAlignmentMenu {
 
-// Puts "Printer Alignment..." and the tick item "Cut Marks" into the File
+// Puts "Printer Alignment...", the tick items "Cut Marks" and "Bleed" into the File
 // menu after Select Printer (and after its Paper menu when there is one).
 void addItems(frmcovercreator &form, QMenu *fileMenu, Printer &printer);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoverPrintJob.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -31,6 +33,8 @@ struct PrintingPlatform
 
     // Printing's own settings, read when first needed.
     PrintSettings &settings();
+    // What the next print asks for beyond the covers: paper, stock, bleed.
+    CoverPrintJob::JobOptions jobOptions();
     std::unique_ptr<PrintSettings> printSettings;
 
     QPointer<QWidget> dialogParent;
