@@ -313,7 +313,10 @@ CoverSetContents CoverSet::contents() const
     if (m_moreActive && !m_moreKind.isEmpty())
         c.active = m_moreKind;
     c.extra = m_setExtra;
-    if (!m_moreKind.isEmpty())
+    // Kept only once the tab was used: a set of the eight saves as it always has.
+    const QList<const CaseKind *> moreKinds = Cases::installed().moreKinds();
+    const bool moreDefault = moreKinds.isEmpty() || moreKinds.first()->key == m_moreKind;
+    if (!m_moreKind.isEmpty() && (!moreDefault || !m_more.isEmpty() || m_moreTicked || m_moreActive))
         c.extra.insert(QLatin1String(MoreCaseKey), m_moreKind);
     return c;
 }
