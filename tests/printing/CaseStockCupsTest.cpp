@@ -3,7 +3,13 @@
 // queue, and covers on stock placed from the sheet's corner, moved by the
 // printer's alignment, bleeding as far as their neighbours allow; each
 // measured in the PDF to 0.01 mm.
+#include "App.h"
 #include "Cases.h"
+#include "CheckBox.h"
+#include "CoverSet.h"
+#include "MoreTab.h"
+#include "PrintSettings.h"
+#include "PrintingWindow.h"
 #include "CommandLinePrint.h"
 #include "CoverPrintJob.h"
 #include "CupsPrinterInfo.h"
@@ -15,7 +21,11 @@
 #include "SheetMeasure.h"
 #include "SystemPrinter.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
+#include <QMenu>
+#include <QPushButton>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -112,9 +122,15 @@ private slots:
 
         m_cups = std::make_unique<CupsServer>();
         QVERIFY(m_cups->start());
+        App::setPath(m_dir.filePath(QStringLiteral("app"))); // kovra2.ini goes here
+        QVERIFY(QDir().mkpath(App::Path()));
     }
 
-    void cleanupTestCase() { m_cups.reset(); }
+    void cleanupTestCase()
+    {
+        App::setPath(QString());
+        m_cups.reset();
+    }
 
     void every_new_kind_prints_alone_at_its_size_data()
     {
@@ -302,6 +318,52 @@ private slots:
         const QRectF got = fromCorner(probe.pages[0], probe.pages[0].images[0]);
         QVERIFY2(near(got, QRectF(40, 30, 120, 120)), qPrintable(describe(got)));
         QVERIFY(probe.pages[0].images[0].clip);
+    }
+
+    void the_window_prints_the_chosen_case_on_the_chosen_stock()
+    {
+        QFile::remove(m_cups->output(QStringLiteral("KovraA")));
+        auto s = PrintingWindow::open();
+        frmcovercreator &w = *s->form;
+        // File > Paper > Label Stock: plain paper first, then each stock by brand and part.
+        QAction *none = w.findChild<QAction *>(QStringLiteral("StockNone"));
+        QAction *disc = w.findChild<QAction *>(QStringLiteral("Stock_KovraDisc"));
+        QVERIFY(none && disc);
+        QVERIFY(none->isChecked());
+        QCOMPARE(disc->text(), QStringLiteral("T-D1 (a disc label)"));
+        auto *brand = w.findChild<QMenu *>(QStringLiteral("StockBrand_Testbrand"));
+        QVERIFY(brand && brand->actions().contains(disc));
+        QAction *bleed = w.findChild<QAction *>(QStringLiteral("Bleed"));
+        QVERIFY(bleed && bleed->isCheckable() && !bleed->isChecked());
+        disc->trigger();
+        QCOMPARE(PrintSettings().stock(), QStringLiteral("KovraDisc"));
+
+        // A 300-pixel picture on the More tab's disc label, ticked and printed.
+        QImage small(300, 300, QImage::Format_RGB32);
+        small.fill(Qt::darkGreen);
+        const QString file = m_dir.filePath(QStringLiteral("label.png"));
+        QVERIFY(small.save(file));
+        MoreTab *more = w.moreTab();
+        more->cboCase()->setCurrentIndex(more->cboCase()->findData(QStringLiteral("DiscLabel")));
+        w.coverSet().putMorePicture(QStringLiteral("DiscLabel"), LoadPicture(file), file);
+        more->chkMore()->setValue(1);
+        QVERIFY(w.cmdPrint()->isEnabled());
+        w.cmdPrint()->click();
+        QVERIFY(!s->boxes.shown.isEmpty());
+        QVERIFY2(s->boxes.shown.last().text.contains(QStringLiteral("The Disc label cover prints at 64 dpi: it will look soft.")),
+                 qPrintable(s->boxes.shown.last().text));
+        QVERIFY(m_cups->waitForJobs());
+        const PdfProbe probe = PdfProbe::read(m_cups->output(QStringLiteral("KovraA")));
+        QVERIFY2(probe.error.isEmpty(), qPrintable(probe.error));
+        QCOMPARE(probe.pages.size(), 1);
+        QCOMPARE(probe.pages[0].images.size(), 1);
+        const QRectF got = fromCorner(probe.pages[0], probe.pages[0].images[0]);
+        QVERIFY2(near(got, QRectF(40, 30, 120, 120)), qPrintable(describe(got)));
+        // Round: clipped to the disc.
+        QVERIFY(probe.pages[0].images[0].clip);
+
+        none->trigger();
+        QCOMPARE(PrintSettings().stock(), QString());
     }
 
     void the_command_line_refuses_what_it_cannot_print_data()
