@@ -1,5 +1,6 @@
 #include "PrintMenu.h"
 
+#include "AlignmentSettings.h"
 #include "App.h"
 #include "Cases.h"
 #include "MsgBox.h"
@@ -112,6 +113,19 @@ void addItems(frmcovercreator &form, QMenu *fileMenu, const Commands &commands)
     QAction *paper = paperMenu->menuAction();
     paper->setObjectName(QStringLiteral("Paper"));
     insertAfter(fileMenu, "A", paper);
+
+    // Off unless chosen: each picture then reaches the width set in the
+    // alignment dialog past its cuts, so a cut a hair off shows no white.
+    auto *bleed = new QAction(QStringLiteral("&Bleed"), fileMenu);
+    bleed->setObjectName(QStringLiteral("Bleed"));
+    bleed->setCheckable(true);
+    bleed->setChecked(AlignmentSettings::bleed());
+    QObject::connect(bleed, &QAction::toggled, &form, [&form](bool on) {
+        if (!AlignmentSettings::setBleed(on))
+            MsgBox::show(&form, QStringLiteral("The bleed choice could not be saved in kovra2.ini; it holds until Kovra 2 closes."),
+                         MsgBox::OKOnly | MsgBox::Exclamation, App::Title());
+    });
+    insertAfter(fileMenu, "Paper", bleed);
 }
 
 } // namespace PrintMenu

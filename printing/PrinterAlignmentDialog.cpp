@@ -10,6 +10,7 @@
 #include "frmcovercreator.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -18,6 +19,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -54,13 +57,11 @@ PrinterAlignmentDialog::PrinterAlignmentDialog(const QString &printerName, const
     m_down = spinBox(-limit, limit, 0.1, 1, QStringLiteral(" mm (+ is down)"));
     m_scaleX = spinBox(AlignmentSettings::ScaleMinPercent, AlignmentSettings::ScaleMaxPercent, 0.01, 2, QStringLiteral(" %"));
     m_scaleY = spinBox(AlignmentSettings::ScaleMinPercent, AlignmentSettings::ScaleMaxPercent, 0.01, 2, QStringLiteral(" %"));
-    m_bleed = spinBox(0, SheetPlanner::BleedMaxMm, 0.5, 1, QStringLiteral(" mm past each cut (File > Bleed)"));
     const struct { QDoubleSpinBox *box; const char *name; const char *caption; double value; } rows[] = {
         {m_right, "txtOffsetRight", "&Horizontal offset:", current.rightMm},
         {m_down, "txtOffsetDown", "&Vertical offset:", current.downMm},
         {m_scaleX, "txtScaleX", "Horizontal &scale:", current.scaleXPercent},
         {m_scaleY, "txtScaleY", "Vertical s&cale:", current.scaleYPercent},
-        {m_bleed, "txtBleed", "&Bleed:", AlignmentSettings::bleedMm()},
     };
     auto *form = new QFormLayout;
     for (const auto &row : rows) {
@@ -72,6 +73,16 @@ PrinterAlignmentDialog::PrinterAlignmentDialog(const QString &printerName, const
         row.box->setAccessibleName(QString::fromLatin1(row.caption).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
         form->addRow(label, row.box);
     }
+    // The bleed is the same for every printer: half millimetres from 0 to 3.
+    m_bleed = new QComboBox(this);
+    m_bleed->setObjectName(QStringLiteral("cboBleed"));
+    for (int half = 0; half <= int(SheetPlanner::BleedMaxMm * 2); ++half)
+        m_bleed->addItem(QStringLiteral("%1 mm past each cut (File > Bleed)").arg(half / 2.0), half / 2.0);
+    setBleedMm(AlignmentSettings::bleedMm());
+    m_bleed->setAccessibleName(QStringLiteral("Bleed"));
+    auto *bleedCaption = new QLabel(QStringLiteral("&Bleed:"), this);
+    bleedCaption->setBuddy(m_bleed);
+    form->addRow(bleedCaption, m_bleed);
     layout->addLayout(form);
 
     auto *how = new QLabel(instructions(), this);
@@ -112,12 +123,14 @@ PrinterAdjustment PrinterAlignmentDialog::adjustment() const
 
 double PrinterAlignmentDialog::bleedMm() const
 {
-    return m_bleed->value();
+    return m_bleed->currentData().toDouble();
 }
 
 void PrinterAlignmentDialog::setBleedMm(double mm)
 {
-    m_bleed->setValue(mm);
+    // The nearest half millimetre offered.
+    const int index = m_bleed->findData(std::round(mm * 2) / 2.0);
+    m_bleed->setCurrentIndex(index >= 0 ? index : m_bleed->findData(SheetPlanner::BleedDefaultMm));
 }
 
 void PrinterAlignmentDialog::printPage()
@@ -214,20 +227,8 @@ void addItems(frmcovercreator &form, QMenu *fileMenu, Printer &printer)
             cannotSave(parent);
     });
 
-    // Off unless chosen: each picture then reaches the width set in the
-    // alignment dialog past its cuts, so a cut a hair off shows no white.
-    auto *bleed = new QAction(QStringLiteral("Bleed"), fileMenu);
-    bleed->setObjectName(QStringLiteral("Bleed"));
-    bleed->setCheckable(true);
-    bleed->setChecked(AlignmentSettings::bleed());
-    QObject::connect(bleed, &QAction::toggled, fileMenu, [parent](bool on) {
-        if (!AlignmentSettings::setBleed(on))
-            cannotSave(parent);
-    });
-
     fileMenu->insertAction(before, align);
     fileMenu->insertAction(before, marks);
-    fileMenu->insertAction(before, bleed);
 }
 
 } // namespace PrinterAlignmentMenu

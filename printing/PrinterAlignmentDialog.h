@@ -7,6 +7,7 @@
 #include <functional>
 
 class Printer;
+class QComboBox;
 class QDoubleSpinBox;
 class QMenu;
 class QPushButton;
@@ -39,14 +40,14 @@ private:
     QDoubleSpinBox *m_down = nullptr;
     QDoubleSpinBox *m_scaleX = nullptr;
     QDoubleSpinBox *m_scaleY = nullptr;
-    QDoubleSpinBox *m_bleed = nullptr;
+    QComboBox *m_bleed = nullptr;
     QPushButton *m_printButton = nullptr;
     std::function<bool()> m_print;
 };
 
 namespace PrinterAlignmentMenu {
 
-// Puts "Printer Alignment...", the tick items "Cut Marks" and "Bleed" into the File
+// Puts "Printer Alignment..." and the tick item "Cut Marks" into the File
 // menu after Select Printer (and after its Paper menu when there is one).
 void addItems(frmcovercreator &form, QMenu *fileMenu, Printer &printer);
 
