@@ -54,5 +54,10 @@ private:
     QCommandLineOption m_case;
     QCommandLineOption m_stock;
     QCommandLineOption m_bleed;
+    QCommandLineOption m_title;
+    QCommandLineOption m_artist;
+    QCommandLineOption m_spine;
+    QCommandLineOption m_tracks;
+    QCommandLineOption m_font;
     QList<QCommandLineOption> m_covers; // one per cover kind, in catalogue order
 };

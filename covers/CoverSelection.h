@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoverCatalogue.h"
+#include "CoverWords.h"
 #include "FitMode.h"
 #include "Picture.h"
 
@@ -8,7 +9,7 @@
 #include <QMap>
 
 // What a print reads of a cover set, once: the ticked kinds with their
-// pictures and fit modes. Pictures share their bytes with the set, so taking
+// pictures, fit modes and words. Pictures share their bytes with the set, so taking
 // a selection copies nothing large.
 struct CoverSelection
 {
@@ -20,4 +21,6 @@ struct CoverSelection
     QString more;
     Picture morePicture;
     FitMode moreFit = FitMode::Stretch;
+    QMap<CoverKind, CoverWords> words; // a kind without an entry has no words
+    SpineReads spineReads = SpineReads::TopToBottom;
 };

@@ -1,6 +1,8 @@
 #include "CoverSet.h"
 
 #include "Cases.h"
+#include "CoverWords.h"
+
 #include "CoverSetCommands.h"
 #include "PictureCodec.h"
 #include "PrintGroups.h"
@@ -444,6 +446,11 @@ CoverSelection CoverSet::selection() const
         s.ticked.append(kind);
         s.pictures.insert(kind, picture(kind));
         s.fit.insert(kind, fitMode(kind));
+        const QJsonValue words = extra(kind).value(QLatin1String("words"));
+        if (words.isObject())
+            if (CoverWords w = CoverWords::fromJson(words.toObject()); !w.isEmpty())
+                s.words.insert(kind, w);
     }
+    s.spineReads = SpineDirection::fromJson(m_setExtra);
     return s;
 }

@@ -11,7 +11,10 @@
 #include "PictureLoader.h"
 #include "PrintGroups.h"
 #include "SystemPrinter.h"
+#include "Twips.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -40,7 +43,7 @@ QString optionsOf(const QList<CoverKind> &kinds, const QString &conjunction = QS
 
 QString mm(double twips)
 {
-    return QStringLiteral("%1 mm").arg(twips / 1440.0 * 25.4, 0, 'f', 1);
+    return QStringLiteral("%1 mm").arg(twips / Twips::PerMillimetre, 0, 'f', 1);
 }
 
 Outcome failed(int status, const QString &message)
@@ -109,6 +112,45 @@ QString sheetsOn(const SheetPlan &plan)
     const qsizetype n = plan.sheets.size();
     return QStringLiteral("%1 %2 of %3 paper").arg(n).arg(n == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"),
                                                           papers.join(QStringLiteral(" and ")));
+}
+
+// The words of the request on each cover; false, with the reason, when the
+// track list cannot be read or some words do not fit their cover.
+bool addWords(const Request &request, CoverPrintJob::Selection &selection, QString &why)
+{
+    QString tracks;
+    if (!request.tracks.isEmpty()) {
+        QFile file(request.tracks);
+        if (!file.open(QIODevice::ReadOnly)) {
+            why = QStringLiteral("the track list %1 cannot be read: %2.").arg(request.tracks, file.errorString());
+            return false;
+        }
+        tracks = QString::fromUtf8(file.readAll());
+        tracks.remove(QLatin1Char('\r'));
+    }
+    // Qt would quietly set the words in another font.
+    if (!request.font.isEmpty() && !QFontDatabase::families().contains(request.font, Qt::CaseInsensitive)) {
+        why = QStringLiteral("there is no font family named %1 ('fc-list : family' lists them).").arg(request.font);
+        return false;
+    }
+    if (request.title.isEmpty() && request.artist.isEmpty() && request.spine.isEmpty() && tracks.trimmed().isEmpty())
+        return true;
+    for (CoverKind kind : selection.ticked) {
+        const CoverWords words =
+            CoverWords::defaults(kind, request.title, request.artist, request.spine, tracks, request.font);
+        if (words.isEmpty())
+            continue;
+        selection.words.insert(kind, words);
+        const CoverPrintJob::CoverWordsLaidOut laid = CoverPrintJob::wordsFor(kind, selection);
+        if (laid.linesLeftOut > 0) {
+            why = QStringLiteral("the words do not all fit on the %1 cover even at 6 pt: %2 %3 would be left out.")
+                      .arg(caption(kind))
+                      .arg(laid.linesLeftOut)
+                      .arg(laid.linesLeftOut == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -192,7 +234,10 @@ Outcome run(const Request &request)
         set.setMorePicture(request.caseKey, picture, file);
         set.setMoreTicked(true);
     }
-    const CoverPrintJob::Selection selection = set.selection();
+    CoverPrintJob::Selection selection = set.selection();
+
+    if (QString why; !addWords(request, selection, why))
+        return failed(Failed, why);
 
     SystemPrinter printer;
     QString where;

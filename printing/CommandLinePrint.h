@@ -29,6 +29,12 @@ struct Request
     QString caseFile;
     QString stock;      // a pre-cut stock's key; empty: plain paper
     double bleedMm = 0; // how far pictures reach past their cuts
+    // Words for the covers, in their default places; all empty: none.
+    QString title;
+    QString artist;
+    QString spine;  // empty: "ARTIST - TITLE", or the title alone
+    QString tracks; // a UTF-8 file, one track a line
+    QString font;   // a font family; empty: the desktop's sans-serif
 };
 
 enum Status {

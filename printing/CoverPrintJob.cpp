@@ -8,6 +8,8 @@
 #include "PrintGroups.h"
 #include "Printer.h"
 #include "Resolution.h"
+#include "WordLayout.h"
+#include "Twips.h"
 
 #include <QStringList>
 
@@ -19,7 +21,7 @@ const QString Title = QStringLiteral("Printing Covers");
 
 QString inchesAndMm(double twips)
 {
-    return QStringLiteral("%1 mm (%2 in)").arg(twips / 1440.0 * 25.4, 0, 'f', 1).arg(twips / 1440.0, 0, 'f', 2);
+    return QStringLiteral("%1 mm (%2 in)").arg(twips / Twips::PerMillimetre, 0, 'f', 1).arg(twips / 1440.0, 0, 'f', 2);
 }
 
 QString printerName(const PrinterCapabilities &printer)
@@ -113,7 +115,9 @@ QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selectio
         const Picture picture = pictureOf(c, selection);
         // A bleeding picture is placed on its bleed, so that it reaches past the cut evenly.
         const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.pictureRect());
-        SheetCover cover{picture, place.drawn, place.clip};
+        // Words belong to the eight kinds; a kind beyond them has none yet.
+        SheetCover cover{picture, place.drawn, place.clip,
+                         c.key.isEmpty() ? wordsFor(c.kind, selection).words : LaidOutWords{}, c.rect};
         const CaseKind &kind = c.caseKind();
         if (kind.shape == CaseShape::Disc) {
             cover.disc = c.pictureRect();
@@ -122,6 +126,19 @@ QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selectio
         covers.append(cover);
     }
     return covers;
+}
+
+CoverWordsLaidOut wordsFor(CoverKind kind, const Selection &selection)
+{
+    CoverWordsLaidOut out{kind, {}, 0};
+    const auto found = selection.words.constFind(kind);
+    if (found == selection.words.constEnd() || found->isEmpty())
+        return out;
+    WordLayout::Result laid = WordLayout::layOut(kind, *found, selection.spineReads);
+    out.words = std::move(laid.words);
+    for (const WordLayout::Unfit &u : laid.unfit)
+        out.linesLeftOut += u.lines;
+    return out;
 }
 
 QList<CoverKind> withoutPicture(const QList<CoverKind> &printed, const Selection &selection,
@@ -363,6 +380,9 @@ bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer,
         orientation = sheet.orientation;
         const QList<SheetCover> covers = coversFor(sheet, selection);
         for (const SheetCover &cover : covers) {
+            // A cover of words alone has no picture to draw.
+            if (cover.picture.isNull() && !cover.words.isEmpty())
+                continue;
             const bool drawn = !cover.disc.isEmpty()
                                    ? printer.paintDiscPicture(cover.picture, cover.drawn, cover.clip, cover.disc, cover.hole)
                                : cover.drawn == cover.clip
@@ -372,6 +392,9 @@ bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer,
             if (!step(drawn))
                 return false;
         }
+        for (const SheetCover &cover : covers)
+            if (!cover.words.isEmpty() && !step(printer.paintWords(cover.frame, cover.words)))
+                return false;
         if (marks) {
             if (const QList<QLineF> lines = marks(sheet); !lines.isEmpty())
                 printer.paintMarks(lines);

@@ -69,6 +69,15 @@ QStringList softLines(const SheetPlan &plan, const Selection &selection);
 // The covers of one planned sheet with their pictures, as the painter draws them.
 QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selection);
 
+// A cover's words laid out for print, with what of them does not fit.
+struct CoverWordsLaidOut
+{
+    CoverKind kind;
+    LaidOutWords words;
+    int linesLeftOut = 0;
+};
+CoverWordsLaidOut wordsFor(CoverKind kind, const Selection &selection);
+
 // What a replay does when a step fails: the window's job goes on with the
 // next one; a job nobody watches stops there and leaves the document
 // unended, so that nothing half made is saved.

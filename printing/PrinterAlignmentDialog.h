@@ -9,6 +9,7 @@
 class Printer;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QMenu;
 class QPushButton;
 class frmcovercreator;
@@ -32,8 +33,11 @@ public:
 
     static QString instructions();
 
+    QString statusText() const;
+
 private:
     void printPage();
+    void reset();
 
     QString m_printer;
     QDoubleSpinBox *m_right = nullptr;
@@ -42,6 +46,7 @@ private:
     QDoubleSpinBox *m_scaleY = nullptr;
     QComboBox *m_bleed = nullptr;
     QPushButton *m_printButton = nullptr;
+    QLabel *m_status = nullptr;
     std::function<bool()> m_print;
 };
 

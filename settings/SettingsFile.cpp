@@ -78,12 +78,14 @@ int boxValueFrom(const QString &value)
 
 void fallback(const SettingsFile::Controls &form)
 {
-    const QString appFolder = App::Path();
-    const QString appDrive = Volumes::containing(appFolder, Volumes::list()).mountPoint;
-    form.drives->setDrive(appDrive);
-    // The application folder exists while the program runs from it; should it
-    // have gone, the drive's root still gives the lists a folder that exists.
-    if (!form.dirs->setPath(appFolder) && !form.dirs->setPath(appDrive))
+    // A portable copy opens in its own folder; an installed one in the
+    // user's pictures, not among the program's files.
+    const QString first = SettingsLocation::firstFolder();
+    const QString firstDrive = Volumes::containing(first, Volumes::list()).mountPoint;
+    form.drives->setDrive(firstDrive);
+    // The folder exists as a rule; should it have gone, the drive's root
+    // still gives the lists a folder that exists.
+    if (!form.dirs->setPath(first) && !form.dirs->setPath(firstDrive))
         form.dirs->setPath(QDir::rootPath());
     form.set->setActiveKind(CoverKind::Front);
     // Seven boxes, Front to DS: SLIM keeps its value unless their rules change it.
