@@ -1,6 +1,8 @@
 #include "App.h"
 #include "CheckBox.h"
 #include "CoverSet.h"
+#include "DirListBox.h"
+#include "FileListBox.h"
 #include "ImageControl.h"
 #include "MoreTab.h"
 #include "Picture.h"
@@ -25,6 +27,7 @@ private slots:
     void the_case_chooser_lists_the_kinds_beyond_the_eight();
     void each_case_keeps_its_own_picture_and_the_set_keeps_them_all();
     void its_tick_prints_alone_as_dvd_does();
+    void a_file_clicked_on_the_tab_goes_to_the_chosen_case();
     void the_open_tab_survives_a_set_of_the_eight();
     void a_slot_tells_how_sharp_its_picture_prints_data();
     void a_slot_tells_how_sharp_its_picture_prints();
@@ -153,6 +156,38 @@ void MoreTabTest::its_tick_prints_alone_as_dvd_does()
     QVERIFY(!w.cmdPrint()->isEnabled());
     for (CoverKind kind : CoverCatalogue::kinds())
         QVERIFY(w.checkFor(kind)->isEnabled());
+}
+
+void MoreTabTest::a_file_clicked_on_the_tab_goes_to_the_chosen_case()
+{
+    QImage image(333, 222, QImage::Format_RGB32);
+    image.fill(Qt::darkYellow);
+    QVERIFY(image.save(m_dir->filePath(QStringLiteral("label.png"))));
+    frmcovercreator w;
+    w.resize(w.fixedClientSize());
+    w.show();
+    QVERIFY(w.dirSelect()->setPath(m_dir->path()));
+    w.fileSelect()->setPath(m_dir->path());
+    w.SSTab1()->setTab(CoverCatalogue::MoreTab);
+    QComboBox *chooser = w.moreTab()->cboCase();
+    chooser->setCurrentIndex(chooser->findData(QStringLiteral("DiscLabel")));
+
+    FileListBox *list = w.fileSelect();
+    int row = -1;
+    for (int i = 0; i < list->ListCount(); ++i)
+        if (list->List(i) == QLatin1String("label.png"))
+            row = i;
+    QVERIFY(row >= 0);
+    const QRect r = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+
+    QCOMPARE(w.coverSet().morePicture(QStringLiteral("DiscLabel")).size(), QSize(333, 222));
+    QVERIFY(w.coverSet().morePicture(QStringLiteral("SlimCD")).isNull());
+    QCOMPARE(w.moreTab()->slot()->picture().size(), QSize(333, 222));
+    for (CoverKind kind : CoverCatalogue::kinds())
+        QVERIFY(w.slotFor(kind)->picture().isNull());
+    // Its tooltip tells how sharp it prints on a 120 mm disc.
+    QCOMPARE(w.moreTab()->slot()->accessibleDescription(), QStringLiteral("prints at 47 dpi: it will look soft"));
 }
 
 void MoreTabTest::the_open_tab_survives_a_set_of_the_eight()
