@@ -9,6 +9,8 @@
 #include "SlotResolution.h"
 #include "frmcovercreator.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -55,6 +57,22 @@ MoreTab::MoreTab(frmcovercreator &window)
     m_case->setEnabled(m_case->count() > 0);
     m_tick->setEnabled(m_case->count() > 0);
 
+    // Its placement, as on the eight slots: the context menu's fit modes.
+    m_slot->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const struct { const char *caption; FitMode mode; } modes[] = {
+        {"Stretch", FitMode::Stretch}, {"Fit", FitMode::Fit}, {"Fill", FitMode::Fill}};
+    auto *group = new QActionGroup(m_slot);
+    for (const auto &m : modes) {
+        QAction *action = new QAction(QString::fromLatin1(m.caption), m_slot);
+        action->setObjectName(QStringLiteral("ImageMoreFit") + QString::fromLatin1(m.caption));
+        action->setCheckable(true);
+        action->setData(int(m.mode));
+        action->setActionGroup(group);
+        m_slot->addAction(action);
+        const FitMode mode = m.mode;
+        connect(action, &QAction::triggered, this, [this, mode] { m_set.setMoreFitMode(m_set.moreKind(), mode); });
+    }
+
     connect(m_case, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         if (index >= 0)
             m_set.setMoreKind(m_case->itemData(index).toString());
@@ -100,6 +118,8 @@ void MoreTab::showKind()
     m_slot->setAccessibleName(kind ? QStringLiteral("%1 cover image.").arg(name) : SlotTip);
     m_slot->setPicture(m_set.morePicture(key));
     m_slot->setFitMode(m_set.moreFitMode(key));
+    for (QAction *action : m_slot->actions())
+        action->setChecked(action->data().toInt() == int(m_set.moreFitMode(key)));
     SlotResolution::show(m_slot, SlotTip, m_set.morePicture(key), kind ? kind->size : QSizeF(), m_set.moreFitMode(key));
 }
 

@@ -9,6 +9,7 @@
 #include "SSTab.h"
 #include "frmcovercreator.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -188,6 +189,16 @@ void MoreTabTest::a_file_clicked_on_the_tab_goes_to_the_chosen_case()
         QVERIFY(w.slotFor(kind)->picture().isNull());
     // Its tooltip tells how sharp it prints on a 120 mm disc.
     QCOMPARE(w.moreTab()->slot()->accessibleDescription(), QStringLiteral("prints at 47 dpi: it will look soft"));
+
+    // Its placement is the case's own, from the slot's menu, and so is its sharpness.
+    auto *fit = w.moreTab()->slot()->findChild<QAction *>(QStringLiteral("ImageMoreFitFit"));
+    QVERIFY(fit);
+    fit->trigger();
+    QCOMPARE(w.coverSet().moreFitMode(QStringLiteral("DiscLabel")), FitMode::Fit);
+    QCOMPARE(w.coverSet().moreFitMode(QStringLiteral("SlimCD")), FitMode::Stretch);
+    QCOMPARE(w.moreTab()->slot()->fitMode(), FitMode::Fit);
+    QCOMPARE(w.moreTab()->slot()->accessibleDescription(), QStringLiteral("prints at 70 dpi: it will look soft"));
+    QCOMPARE(w.coverSet().contents().covers.value(QStringLiteral("DiscLabel")).fit, QStringLiteral("fit"));
 }
 
 void MoreTabTest::the_open_tab_survives_a_set_of_the_eight()
