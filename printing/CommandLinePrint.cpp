@@ -276,6 +276,8 @@ Outcome run(const Request &request)
 
     // The printer's own alignment, as the window prints on it (read, never written).
     printer.setAdjustment(PrintAlignment::storedFor(caps).adjustment);
+    if (CoverPrintJob::printsOnDiscTray(plan, caps, options))
+        printer.setDiscMedium(caps.discAttribute, caps.discKeyword);
     if (!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop))
         return failed(Failed, caps.isFile ? QStringLiteral("the covers could not be written to %1.").arg(where)
                                           : QStringLiteral("%1 did not take the covers.").arg(where));

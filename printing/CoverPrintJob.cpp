@@ -85,6 +85,11 @@ Picture pictureOf(const PlannedCover &c, const Selection &selection)
 
 } // namespace
 
+bool printsOnDiscTray(const SheetPlan &plan, const PrinterCapabilities &printer, const JobOptions &options)
+{
+    return printer.discTray && !printer.discKeyword.isEmpty() && options.stock.isEmpty() && printsDisc(plan);
+}
+
 QString coverName(CoverKind kind, const QString &key)
 {
     if (key.isEmpty())
@@ -332,13 +337,15 @@ void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, cons
     for (const QString &soft : softLines(plan, selection))
         confirmation += QLatin1Char('\n') + soft;
     // A disc tray takes the disc itself; with no stock chosen the label goes there.
-    if (caps.discTray && options.stock.isEmpty() && printsDisc(plan))
+    const bool onDisc = printsOnDiscTray(plan, caps, options);
+    if (onDisc)
         confirmation += QLatin1Char('\n')
-                        + QStringLiteral("%1 has a disc tray: load the printable disc in it as the printer's guide says.")
+                        + QStringLiteral("%1 has a disc tray: the label prints on the disc; load the printable disc in it as the printer's guide says.")
                               .arg(printerName(caps));
     if (!caps.isFile && MsgBox::show(parent, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
         return;
     printer.setAdjustment(alignment.adjustment);
+    printer.setDiscMedium(onDisc ? caps.discAttribute : QString(), onDisc ? caps.discKeyword : QString());
 
     // Each step may fail; the job goes on with the next one regardless.
     replay(plan, selection, printer, OnFailure::GoOn,

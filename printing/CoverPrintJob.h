@@ -59,6 +59,10 @@ SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection
 SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection, const PrinterCapabilities &printer,
                      const JobOptions &options);
 
+// A disc label going to a printer with a disc tray, on no label stock: it
+// prints on the disc in the tray, so the job asks for that medium.
+bool printsOnDiscTray(const SheetPlan &plan, const PrinterCapabilities &printer, const JobOptions &options);
+
 // A name for a planned cover in messages: "Front", "Slim CD case".
 QString coverName(CoverKind kind, const QString &key);
 

@@ -53,6 +53,13 @@ public:
     // printable area), laid out in millimetres from its top-left, drawn after
     // the page's pictures. False when they could not be drawn.
     virtual bool paintWords(const QRectF &, const LaidOutWords &) { return false; }
+    // The next document asks for this medium (a disc tray: "media-source",
+    // "disc"); empty: the queue's own. Printers without media ignore it.
+    virtual void setDiscMedium(const QString &attribute, const QString &keyword)
+    {
+        Q_UNUSED(attribute);
+        Q_UNUSED(keyword);
+    }
     virtual bool newPage() = 0;
     virtual bool endDoc() = 0;
     virtual QString deviceName() const = 0;

@@ -359,6 +359,9 @@ bool SystemPrinter::endDoc()
     };
     if (m_jobOptions)
         options += m_jobOptions(doc->destination);
+    // A disc label printed straight onto a disc: the tray, not the paper.
+    if (!m_discMedium.first.isEmpty() && !m_discMedium.second.isEmpty() && !doc->alignmentPage)
+        options.append(m_discMedium);
     if (doc->alignmentPage)
         options.append(qMakePair(QByteArray("copies"), QByteArray("1")));
     QString error;

@@ -5,6 +5,8 @@
 #include "PrinterCapabilities.h"
 #include "SheetPainter.h"
 
+#include <QPair>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +40,10 @@ public:
     bool paintPictureClipped(const Picture &picture, const QRectF &drawn, const QRectF &clip) override;
     bool paintDiscPicture(const Picture &picture, const QRectF &drawn, const QRectF &clip, const QRectF &disc,
                           double hole) override;
+    void setDiscMedium(const QString &attribute, const QString &keyword) override
+    {
+        m_discMedium = {attribute.toUtf8(), keyword.toUtf8()};
+    }
     bool newPage() override;
     bool endDoc() override;
     QString deviceName() const override;
@@ -101,6 +107,7 @@ private:
     FallbackFile m_fallback;
     JobPrinter m_jobPrinter;
     JobOptions m_jobOptions;
+    QPair<QByteArray, QByteArray> m_discMedium; // asked for when set
     FileFailed m_fileFailed;
     QString m_fixedDevice;
     QString m_lastError;

@@ -366,6 +366,54 @@ private slots:
         QCOMPARE(PrintSettings().stock(), QString());
     }
 
+    void a_disc_label_on_a_disc_tray_asks_for_the_tray_data()
+    {
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("on the tray") << "" << true;
+        QTest::newRow("on a sheet of labels: the paper") << "KovraDisc" << false;
+    }
+
+    void a_disc_label_on_a_disc_tray_asks_for_the_tray()
+    {
+        QFETCH(QString, stock);
+        QFETCH(bool, tray);
+        // The generic PDF driver with a disc tray among its paper sources.
+        if (!CupsPrinterInfo::read(QStringLiteral("KovraTray")).discTray) {
+            QFile generic(QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"));
+            QVERIFY(generic.open(QIODevice::ReadOnly));
+            const QString ppd = m_cups->dir() + QStringLiteral("/tray.ppd");
+            QFile file(ppd);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(generic.readAll());
+            file.write("*OpenUI *InputSlot/Media Source: PickOne\n*OrderDependency: 10 AnySetup *InputSlot\n"
+                       "*DefaultInputSlot: Auto\n*InputSlot Auto/Automatic: \"\"\n*InputSlot Disc/Disc Tray: \"\"\n"
+                       "*CloseUI: *InputSlot\n");
+            file.close();
+            int exitCode = -1;
+            CupsServer::run(QStringLiteral("lpadmin"),
+                            {QStringLiteral("-p"), QStringLiteral("KovraTray"), QStringLiteral("-E"), QStringLiteral("-v"),
+                             QStringLiteral("file://") + m_cups->output(QStringLiteral("KovraTray")), QStringLiteral("-P"), ppd},
+                            &exitCode);
+            QCOMPARE(exitCode, 0);
+        }
+        const PrinterCapabilities caps = CupsPrinterInfo::read(QStringLiteral("KovraTray"));
+        QVERIFY(caps.discTray);
+        QCOMPARE(caps.discAttribute, QStringLiteral("media-source"));
+
+        CommandLinePrint::Request request;
+        request.caseKey = QStringLiteral("DiscLabel");
+        request.caseFile = m_picture;
+        request.printer = QStringLiteral("KovraTray");
+        request.stock = stock;
+        const CommandLinePrint::Outcome outcome = CommandLinePrint::run(request);
+        QVERIFY2(outcome.status == CommandLinePrint::Done, qPrintable(outcome.message));
+        QVERIFY(m_cups->waitForJobs());
+        const QByteArray job = m_cups->lastJobAttributes();
+        const QByteArray asked = QByteArray("media-source") + char(0) + char(caps.discKeyword.size()) + caps.discKeyword.toUtf8();
+        QCOMPARE(job.contains(asked), tray);
+    }
+
     void the_command_line_refuses_what_it_cannot_print_data()
     {
         QTest::addColumn<QString>("caseKey");
