@@ -5,11 +5,13 @@
 #include "Cases.h"
 #include "CoverPrintJob.h"
 #include "CoverSet.h"
+#include "CoverSetFile.h"
 #include "CoverText.h"
 #include "CupsDestinations.h"
 #include "PaperSizes.h"
 #include "PictureLoader.h"
 #include "PrintGroups.h"
+#include "SafeOutputFile.h"
 #include "SystemPrinter.h"
 #include "Twips.h"
 
@@ -172,8 +174,46 @@ std::optional<PaperPolicy> paperPolicy(const QString &value)
     return std::nullopt;
 }
 
+namespace {
+
+// The set in the file, as the window opens it; a null outcome when it opened.
+std::optional<Outcome> openSet(const QString &file, CoverSet &set, QString *warning)
+{
+    if (!QFileInfo::exists(file))
+        return failed(Failed, QStringLiteral("the cover set %1 does not exist.").arg(file));
+    const CoverSetFile::Opened opened = CoverSetFile::read(file);
+    if (!opened.ok())
+        return failed(Failed, QStringLiteral("the cover set %1 could not be opened: %2.").arg(file, opened.error));
+    QStringList skipped;
+    for (const CoverSetFile::Skipped &s : opened.skipped)
+        skipped.append(s.text());
+    set.setScreenCover(NoScreen);
+    QStringList notLoaded;
+    if (!set.loadContents(opened.contents, &notLoaded))
+        return failed(Failed, QStringLiteral("the cover set %1 could not be opened: none of its pictures could be "
+                                             "used (%2).")
+                                  .arg(file, (skipped + notLoaded).join(QStringLiteral("; "))));
+    skipped += notLoaded;
+    if (!skipped.isEmpty())
+        *warning = QStringLiteral("the cover set %1 was opened without %2.").arg(file, skipped.join(QStringLiteral("; ")));
+    if (set.ticked().isEmpty() && !set.isMoreTicked())
+        return failed(Failed, QStringLiteral("the cover set %1 has no cover ticked for printing.").arg(file));
+    if (set.isMoreTicked() && set.morePicture(set.moreKind()).isNull())
+        return failed(Failed, QStringLiteral("the %1 cover is ticked in the cover set %2 but has no picture.")
+                                  .arg(CoverPrintJob::coverName(CoverKind::Front, set.moreKind()), file));
+    for (CoverKind kind : set.ticked())
+        if (set.picture(kind).isNull())
+            return failed(Failed, QStringLiteral("the %1 cover is ticked in the cover set %2 but has no picture.")
+                                      .arg(caption(kind), file));
+    return std::nullopt;
+}
+
+} // namespace
+
 Outcome run(const Request &request)
 {
+    if (!request.coverSet.isEmpty())
+        return runSet(request);
     // The command first: nothing is read or asked of the print system for a wrong one.
     const QList<CoverKind> kinds = request.covers.keys();
     const Cases &cases = Cases::installed();
@@ -203,6 +243,11 @@ Outcome run(const Request &request)
                                  .arg(optionsOf(kinds), standaloneOptions()));
     if (!request.printer.isEmpty() && !request.pdf.isEmpty())
         return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
+
+    // Before any work: a special file or a link at the name is refused, never replaced.
+    if (!request.pdf.isEmpty())
+        if (const QString why = SafeOutputFile::refusal(request.pdf); !why.isEmpty())
+            return failed(Failed, why + QLatin1Char('.'));
 
     // The covers named become a cover set, read by the job as the window's is.
     CoverSet set;
@@ -234,6 +279,24 @@ Outcome run(const Request &request)
         set.setMorePicture(request.caseKey, picture, file);
         set.setMoreTicked(true);
     }
+    return printSet(request, set, QString());
+}
+
+Outcome runSet(const Request &request)
+{
+    if (!request.covers.isEmpty())
+        return failed(Usage, QStringLiteral("a cover set and cover options cannot be used together."));
+    if (!request.printer.isEmpty() && !request.pdf.isEmpty())
+        return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
+    CoverSet set;
+    QString warning;
+    if (const std::optional<Outcome> refused = openSet(request.coverSet, set, &warning))
+        return *refused;
+    return printSet(request, set, warning);
+}
+
+Outcome printSet(const Request &request, const CoverSet &set, const QString &warning)
+{
     CoverPrintJob::Selection selection = set.selection();
 
     if (QString why; !addWords(request, selection, why))
@@ -268,7 +331,7 @@ Outcome run(const Request &request)
     options.policy = request.paper;
     options.stock = request.stock;
     options.bleedMm = request.bleedMm;
-    SheetPlan plan = CoverPrintJob::plannedFor(selection.ticked, selection, caps, options);
+    SheetPlan plan = CoverPrintJob::plannedFor(PrintGroups::printedOf(selection.ticked), selection, caps, options);
     if (const QString why = refusal(plan, caps, where); !why.isEmpty())
         return failed(Failed, why);
     if (plan.sheets.isEmpty())
@@ -282,10 +345,10 @@ Outcome run(const Request &request)
         return failed(Failed, caps.isFile ? QStringLiteral("the covers could not be written to %1.").arg(where)
                                           : QStringLiteral("%1 did not take the covers.").arg(where));
 
-    Outcome done{Done, {}, {}, CoverPrintJob::softLines(plan, selection)};
+    Outcome done{Done, {}, warning, CoverPrintJob::softLines(plan, selection)};
     done.message = caps.isFile ? QStringLiteral("%1 written to %2.").arg(sheetsOn(plan), where)
                                : QStringLiteral("%1 sent to %2.").arg(sheetsOn(plan), where);
-    if (!caps.isFile && caps.stopped)
+    if (!caps.isFile && caps.stopped && done.warning.isEmpty())
         done.warning = caps.stateMessage.isEmpty()
                            ? QStringLiteral("%1 is stopped: the covers wait in its queue until it is started again.").arg(where)
                            : QStringLiteral("%1 is stopped (%2): the covers wait in its queue until it is started again.")
