@@ -16,6 +16,11 @@ struct CoverSelection
     QList<CoverKind> ticked;
     QMap<CoverKind, Picture> pictures;
     QMap<CoverKind, FitMode> fit;
+    // The kind beyond the eight ticked on the "More" tab, by its key; it
+    // prints alone, so `ticked` is then empty. Empty: none.
+    QString more;
+    Picture morePicture;
+    FitMode moreFit = FitMode::Stretch;
     QMap<CoverKind, CoverWords> words; // a kind without an entry has no words
     SpineReads spineReads = SpineReads::TopToBottom;
 };

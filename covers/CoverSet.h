@@ -17,6 +17,9 @@
 
 class QUndoStack;
 
+// The set-wide key under which a file keeps the kind chosen on the "More" tab.
+inline constexpr const char *MoreCaseKey = "moreCase";
+
 // The document: for each cover kind its picture (the original encoded bytes,
 // with the name of the file it came from as a hint), its fit mode and what
 // else the kind keeps (extra); which kinds are ticked for printing, and
@@ -56,6 +59,24 @@ public:
     void replaceExtra(CoverKind kind, const QJsonObject &extra, const QString &text = QString());
 
     QUndoStack *undoStack() const { return m_undo.get(); }
+
+    // The kinds beyond the eight (the "More" tab), each by its key in the
+    // case data with its own picture, fit mode and extra. One of them is
+    // chosen on the tab; ticked, it prints alone.
+    QString moreKind() const { return m_moreKind; } // empty when the data has none
+    void setMoreKind(const QString &key);           // a key the data does not know is ignored
+    Picture morePicture(const QString &key) const { return m_more.value(key).picture; }
+    QString morePictureName(const QString &key) const { return m_more.value(key).name; }
+    FitMode moreFitMode(const QString &key) const { return m_more.value(key).fit; }
+    QJsonObject moreExtra(const QString &key) const { return m_more.value(key).extra; }
+    void setMorePicture(const QString &key, const Picture &picture, const QString &name = QString());
+    void setMoreFitMode(const QString &key, FitMode mode);
+    void putMorePicture(const QString &key, const Picture &picture, const QString &name = QString()); // undoable
+    bool isMoreTicked() const { return m_moreTicked; }
+    void setMoreTicked(bool ticked);
+    // The "More" tab is open: activeKind() is then none, as for Scan.
+    bool isMoreActive() const { return m_moreActive; }
+    void setMoreActive(bool active);
 
     // Unsaved changes: the undo stack away from its clean index, or ticks
     // other than those at the last markClean.
@@ -104,6 +125,11 @@ signals:
     void tickedChanged(CoverKind kind, bool ticked);
     void activeKindChanged(std::optional<CoverKind> kind);
     void modifiedChanged(bool modified);
+    void moreKindChanged(const QString &key);
+    void morePictureChanged(const QString &key);
+    void moreFitModeChanged(const QString &key, FitMode mode);
+    void moreTickedChanged(bool ticked);
+    void moreActiveChanged(bool active);
     void fileNameChanged(const QString &fileName);
     // After any of the above that changes the document.
     void changed();
@@ -125,6 +151,11 @@ private:
     std::array<bool, CoverCatalogue::KindCount> m_cleanTicks{};
     std::optional<CoverKind> m_active = CoverKind::Front;
     QMap<QString, CoverSetEntry> m_unknownCovers; // kinds of a later version, kept as read
+    QMap<QString, Cover> m_more;                  // kinds beyond the eight, by key
+    QString m_moreKind;
+    bool m_moreTicked = false;
+    bool m_cleanMoreTicked = false;
+    bool m_moreActive = false;
     QJsonObject m_setExtra;
     QString m_fileName;
     QSize m_screenCover{512, 512};

@@ -10,6 +10,7 @@
 #include "ImageBrowser.h"
 #include "SlotPictures.h"
 #include "ImageControl.h"
+#include "MoreTab.h"
 #include "PictureCodec.h"
 #include "MsgBox.h"
 #include "PrintOptionRules.h"
@@ -97,6 +98,8 @@ frmcovercreator::frmcovercreator(MainWindowHooks hooks, QWidget *parent)
     m_slotPictures = new SlotPictures(*this);
     // From here on the slots, boxes and tabs show the cover set.
     m_coverSetView = std::make_unique<CoverSetView>(*m_coverSet, *this);
+    // Today's cases and the user's own kinds, after Scan; the window owns it.
+    m_moreTab = new MoreTab(*this);
     // Pictures loaded from here on are decoded for the screen as large as a slot shows them.
     m_coverSet->setScreenCover(m_slots[0]->size() * m_slots[0]->devicePixelRatioF());
 

@@ -16,6 +16,7 @@ class DriveListBox;
 class FileListBox;
 class ImageBrowser;
 class ImageControl;
+class MoreTab;
 class QAction;
 class QGroupBox;
 class QLineEdit;
@@ -54,6 +55,7 @@ public:
     QAction *menuItem(const QString &name) const;
     ImageBrowser *browser() const { return m_browser; }
     SlotPictures *slotPictures() const { return m_slotPictures; }
+    MoreTab *moreTab() const { return m_moreTab; }
 
     // The document the window shows: pictures, fit modes, ticks, open tab.
     CoverSet &coverSet() const { return *m_coverSet; }
@@ -116,6 +118,7 @@ private:
     QTimer *m_timer2 = nullptr;
     ImageBrowser *m_browser = nullptr;
     SlotPictures *m_slotPictures = nullptr;
+    MoreTab *m_moreTab = nullptr;
     bool m_inTray = false;
     bool m_loaded = false;
     bool m_unloading = false;
