@@ -101,10 +101,25 @@ void CoverSet::changeFitMode(CoverKind kind, FitMode mode)
         m_undo->push(new FitModeCommand(*this, kind, mode));
 }
 
-void CoverSet::replaceExtra(CoverKind kind, const QJsonObject &extra, const QString &text)
+void CoverSet::replaceExtra(CoverKind kind, const QJsonObject &extra, const QString &text, bool typing)
 {
     if (at(kind).extra != extra)
-        m_undo->push(new ExtraCommand(*this, kind, extra, text));
+        m_undo->push(new ExtraCommand(*this, kind, extra, text, typing));
+}
+
+void CoverSet::replaceSetExtra(const QJsonObject &extra, const QString &text)
+{
+    if (m_setExtra != extra)
+        m_undo->push(new SetExtraCommand(*this, extra, text));
+}
+
+void CoverSet::setSetExtra(const QJsonObject &extra)
+{
+    if (m_setExtra == extra)
+        return;
+    m_setExtra = extra;
+    emit setExtraChanged();
+    emit changed();
 }
 
 bool CoverSet::isModified() const
@@ -287,12 +302,17 @@ bool CoverSet::loadContents(const CoverSetContents &contents, QStringList *skipp
         setTicked(kind, true);
     setActiveKind(active);
     m_unknownCovers = unknown;
-    m_setExtra = contents.extra;
+    setSetExtra(contents.extra);
     m_loading = false;
     markClean();
     if (skipped)
         *skipped = said;
     return true;
+}
+
+PicturePlacement CoverSet::placementOf(CoverKind kind) const
+{
+    return PicturePlacement::fromJson(extra(kind).value(QLatin1String(PicturePlacement::Key)).toObject());
 }
 
 CoverSelection CoverSet::selection() const
@@ -306,6 +326,8 @@ CoverSelection CoverSet::selection() const
         if (words.isObject())
             if (CoverWords w = CoverWords::fromJson(words.toObject()); !w.isEmpty())
                 s.words.insert(kind, w);
+        if (const PicturePlacement placed = placementOf(kind); placed.isSet())
+            s.placement.insert(kind, placed);
     }
     s.spineReads = SpineDirection::fromJson(m_setExtra);
     return s;

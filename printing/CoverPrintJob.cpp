@@ -69,8 +69,15 @@ QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selectio
     for (const PlannedCover &c : sheet.covers) {
         const Picture picture = selection.pictures.value(c.kind);
         // A bleeding picture is placed on its bleed, so that it reaches past the cut evenly.
-        const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.pictureRect());
+        FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.pictureRect());
+        const PicturePlacement placed = selection.placement.value(c.kind);
+        if (placed.isSet()) {
+            // Placed by hand: the crop's edges are the cover's cut edges; a bleed shows what lies beyond them.
+            place = Placement::place(placed, c.fit, QSizeF(picture.size()), c.rect);
+            place.clip = c.pictureRect();
+        }
         SheetCover cover{picture, place.drawn, place.clip, wordsFor(c.kind, selection).words, c.rect};
+        cover.turn = placed.isSet() ? PicturePlacement::normalTurn(placed.turn) : 0;
         const CaseKind &kind = c.caseKind();
         if (kind.shape == CaseShape::Disc) {
             cover.disc = c.pictureRect();
