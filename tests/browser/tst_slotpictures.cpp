@@ -273,7 +273,7 @@ void SlotPicturesTest::the_slot_menu_sets_the_fit_mode_and_it_is_kept()
     for (QAction *a : menu->actions())
         if (!a->isSeparator())
             captions << a->text();
-    QCOMPARE(captions, QStringList({"Stretch", "Fit", "Fill", "Paste"}));
+    QCOMPARE(captions, QStringList({"Stretch", "Fit", "Fill", "Edit Cover...", "Paste"}));
     QVERIFY(action(menu, QStringLiteral("Stretch"))->isChecked()); // the default
 
     action(menu, QStringLiteral("Fill"))->trigger();
