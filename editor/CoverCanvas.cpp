@@ -50,6 +50,12 @@ void CoverCanvas::setBlocks(const QList<QRectF> &mm, int chosen)
     update();
 }
 
+void CoverCanvas::setGuidesShown(bool shown)
+{
+    m_guides = shown;
+    update();
+}
+
 double CoverCanvas::zoom() const
 {
     if (!m_fit || m_mm.isEmpty())
@@ -107,6 +113,8 @@ void CoverCanvas::paintEvent(QPaintEvent *)
         return;
     const QRectF cover = coverRect();
     CoverDrawing::paint(painter, cover, m_look, m_image, m_pictureSize);
+    if (!m_guides)
+        return;
     const QTransform toDevice = CoverDrawing::mmToDevice(m_mm, cover);
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (!m_unprintable.isEmpty()) {

@@ -24,6 +24,9 @@ public:
     void setUnprintable(const QPainterPath &mm);
     // Blocks' outlines in cover mm, by block index; the chosen one is marked.
     void setBlocks(const QList<QRectF> &mm, int chosen);
+    // Folds, panels, blocks' outlines and the unprintable strip: guides that do not print.
+    void setGuidesShown(bool shown);
+    bool guidesShown() const { return m_guides; }
 
     // Pixels on screen per cover millimetre; 0: fit to the window.
     double zoom() const;
@@ -65,6 +68,7 @@ private:
     QList<QRectF> m_blocks;
     int m_chosen = -1;
     bool m_fit = true;
+    bool m_guides = true;
     double m_zoom = 1;
     enum class Drag { None, Picture, Block } m_drag = Drag::None;
     int m_dragBlock = -1;

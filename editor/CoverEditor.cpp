@@ -123,8 +123,13 @@ void CoverEditor::build()
     QPushButton *fit = button(QStringLiteral("Fit to Window"), left);
     QPushButton *trueSize = button(QStringLiteral("True Size"), left);
     m_zoomLabel = named(new QLabel(left), QStringLiteral("Zoom"));
+    auto *guides = named(new QCheckBox(QStringLiteral("Guides"), left), QStringLiteral("Guides"));
+    guides->setChecked(true);
+    guides->setToolTip(QStringLiteral("Folds, blocks and what the printer cannot reach; they do not print."));
+    connect(guides, &QCheckBox::toggled, m_canvas, &CoverCanvas::setGuidesShown);
     viewRow->addWidget(fit);
     viewRow->addWidget(trueSize);
+    viewRow->addWidget(guides);
     viewRow->addWidget(m_zoomLabel, 1);
     leftLayout->addLayout(viewRow);
     connect(fit, &QPushButton::clicked, m_canvas, &CoverCanvas::zoomToFit);
