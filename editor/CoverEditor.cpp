@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QUndoStack>
@@ -159,6 +160,8 @@ void CoverEditor::build()
     rightLayout->addWidget(buildPictureControls());
     rightLayout->addWidget(buildWordControls(), 1);
     scroll->setWidget(right);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(right->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 4);
     split->addWidget(left);
     split->addWidget(scroll);
     split->setStretchFactor(0, 3);
@@ -232,6 +235,7 @@ QWidget *CoverEditor::buildWordControls()
     m_text = named(new QPlainTextEdit(m_blockControls), QStringLiteral("Text"));
     m_text->setToolTip(QStringLiteral("A track list takes one track a line; a time at the end (4:05) is set on the right."));
     m_text->setMinimumHeight(70);
+    m_text->setMaximumHeight(160);
     row(QStringLiteral("Text"), m_text);
     m_font = named(new QFontComboBox(m_blockControls), QStringLiteral("Font"));
     row(QStringLiteral("Font"), m_font);
@@ -386,6 +390,9 @@ void CoverEditor::addBlock(WordRole role)
     // Where a cover designer puts each by default.
     const bool hasBack = !CoverPanels::first(m_kind, PanelRole::Back).isEmpty();
     const bool hasSpine = !CoverPanels::first(m_kind, PanelRole::Spine).isEmpty();
+    const bool hasFront = !CoverPanels::first(m_kind, PanelRole::Front).isEmpty();
+    // Title and artist on the front, or where a kind without one shows most (the back insert).
+    b.panel = hasFront ? PanelRole::Front : PanelRole::Back;
     switch (role) {
     case WordRole::Title: b.bold = true; break;
     case WordRole::Artist: break;

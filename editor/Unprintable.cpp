@@ -13,7 +13,11 @@ QPainterPath of(CoverKind kind, const QList<CoverKind> &printedWith, const Print
     QList<CoverKind> printed = PrintGroups::printedOf(ticked);
     if (!printed.contains(kind))
         printed = {kind};
-    const SheetPlan plan = SheetPlanner::plan(printed, PaperPolicy::Automatic, printer);
+    // Where no paper holds it whole, the classic paper it would print on
+    // past the border, as the print job offers.
+    SheetPlan plan = SheetPlanner::plan(printed, PaperPolicy::Automatic, printer);
+    if (plan.fitsNoPaper.contains(kind))
+        plan = SheetPlanner::plan(printed, PaperPolicy::LetterLegal, printer);
     constexpr double MmPerTwip = 25.4 / 1440.0;
     for (const PlannedSheet &sheet : plan.sheets) {
         for (const PlannedCover &cover : sheet.covers) {

@@ -2,6 +2,8 @@
 #include "CoverCanvas.h"
 #include "CoverEditor.h"
 #include "CoverSet.h"
+#include "PaperSizes.h"
+#include "Unprintable.h"
 #include "ImageControl.h"
 #include "SSTab.h"
 #include "SlotPictures.h"
@@ -233,9 +235,47 @@ private slots:
         QVERIFY(!set.selection().placement.contains(CoverKind::Back));
     }
 
+    void the_strip_the_printer_cannot_reach_is_what_overhangs_its_border_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QMarginsF>("margins");
+        QTest::addColumn<QRectF>("strip"); // mm from the cover's top-left; empty: none
+        // Front (120.65 mm square) at the printable area's corner: inside any usual border.
+        QTest::newRow("front, usual border") << int(CoverKind::Front) << QMarginsF(18, 18, 18, 18) << QRectF();
+        // A Letter sheet with 4 in left and 3 in below unprintable: 4.5 x 8 in printable;
+        // the 4.75 in Front reaches 0.25 in past its right edge.
+        QTest::newRow("front, wide border") << int(CoverKind::Front) << QMarginsF(288, 0, 0, 216)
+                                            << QRectF(4.5 * 25.4, 0, 0.25 * 25.4, 4.75 * 25.4);
+    }
+
+    void the_strip_the_printer_cannot_reach_is_what_overhangs_its_border()
+    {
+        QFETCH(int, kind);
+        QFETCH(QMarginsF, margins);
+        QFETCH(QRectF, strip);
+        PrinterCapabilities caps;
+        caps.name = QStringLiteral("P");
+        caps.papers = {PaperOffer{PaperSizes::Letter, margins}};
+        caps.defaultPaper = PaperSizes::Letter;
+        const QPainterPath lost = Unprintable::of(CoverKind(kind), {}, caps);
+        if (strip.isEmpty()) {
+            QVERIFY(lost.boundingRect().isEmpty());
+            return;
+        }
+        const QRectF got = lost.boundingRect();
+        const double mm = 0.01;
+        QVERIFY2(qAbs(got.left() - strip.left()) < mm && qAbs(got.right() - strip.right()) < mm
+                     && qAbs(got.top() - strip.top()) < mm && qAbs(got.bottom() - strip.bottom()) < mm,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height())));
+    }
+
     void every_control_has_a_name_for_screen_readers()
     {
         CoverEditor *editor = m_window->slotPictures()->editCover(CoverKind::Back);
+        editor->addBlock(WordRole::Spine);
+        editor->addBlock(WordRole::Title);
+        if (qEnvironmentVariableIsSet("KOVRA_EDITOR_GRAB"))
+            editor->grab().save(qEnvironmentVariable("KOVRA_EDITOR_GRAB"));
         const QList<QWidget *> controls = editor->findChildren<QWidget *>();
         for (QWidget *w : controls) {
             const bool interactive = qobject_cast<QAbstractButton *>(w) || qobject_cast<QComboBox *>(w)
@@ -250,11 +290,11 @@ private slots:
     void the_editor_keeps_its_size_for_the_next_time()
     {
         CoverEditor *editor = m_window->slotPictures()->editCover(CoverKind::Back);
-        editor->resize(777, 555);
+        editor->resize(1010, 690);
         editor->close();
         QTRY_VERIFY(!m_window->slotPictures()->editorFor(CoverKind::Back));
         CoverEditor *again = m_window->slotPictures()->editCover(CoverKind::Front);
-        QCOMPARE(again->size(), QSize(777, 555));
+        QCOMPARE(again->size(), QSize(1010, 690));
         QFile ini(m_dir->filePath(QStringLiteral("kovra2.ini")));
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QByteArray text = ini.readAll();
