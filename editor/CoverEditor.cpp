@@ -142,13 +142,35 @@ void CoverEditor::build()
     });
     emit m_canvas->zoomChanged();
 
+    // While the hand moves, the canvas shows where things go; the release is the one undo step.
     connect(m_canvas, &CoverCanvas::pictureDragged, this, [this](const QPointF &by, bool done) {
-        if (done)
+        if (done) {
             movePicture(by);
+        } else if (!m_set.picture(m_kind).isNull()) {
+            CoverLook look = CoverLooks::of(m_set, m_kind);
+            look.placement = movedBy(currentPlacement(), by);
+            const Picture picture = m_set.picture(m_kind);
+            m_canvas->setLook(look, picture.screenImage(), QSizeF(picture.size()));
+        }
     });
     connect(m_canvas, &CoverCanvas::blockDragged, this, [this](int block, const QPointF &by, bool done) {
-        if (done)
+        if (done) {
             moveBlock(block, by);
+            return;
+        }
+        const SpineReads reads = SpineDirection::fromJson(m_set.setExtra());
+        CoverWords w = words();
+        const WordLayout::Result laid = WordLayout::layOut(m_kind, w, reads);
+        if (block < 0 || block >= w.blocks.size() || block >= laid.bounds.size())
+            return;
+        w.blocks[block].anchor = WordAnchor::Free;
+        w.blocks[block].position = laid.bounds[block].topLeft() + by;
+        CoverLook look = CoverLooks::of(m_set, m_kind);
+        const WordLayout::Result moved = WordLayout::layOut(m_kind, w, reads);
+        look.words = moved.words;
+        const Picture picture = m_set.picture(m_kind);
+        m_canvas->setLook(look, picture.screenImage(), QSizeF(picture.size()));
+        m_canvas->setBlocks(moved.bounds, block);
     });
     connect(m_canvas, &CoverCanvas::blockChosen, this, &CoverEditor::chooseBlock);
     connect(m_canvas, &CoverCanvas::pictureZoomed, this, &CoverEditor::zoomPicture);
@@ -301,10 +323,11 @@ QWidget *CoverEditor::buildWordControls()
             return;
         bool ok = false;
         const double pt = text.trimmed().toDouble(&ok);
+        // Typed sizes ("1", "14") are one step.
         if (text.trimmed().compare(QLatin1String("fit"), Qt::CaseInsensitive) == 0)
-            changeBlock([](WordBlock &b) { b.sizePt = 0; });
+            changeBlock([](WordBlock &b) { b.sizePt = 0; }, true);
         else if (ok && pt >= 1 && pt <= 500)
-            changeBlock([pt](WordBlock &b) { b.sizePt = pt; });
+            changeBlock([pt](WordBlock &b) { b.sizePt = pt; }, true);
     });
     connect(m_bold, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_showing)
@@ -480,18 +503,22 @@ void CoverEditor::putPlacement(const PicturePlacement &placement, const QString 
     m_set.replaceExtra(m_kind, extra, QStringLiteral("%1 in %2").arg(what, kindName()));
 }
 
-void CoverEditor::movePicture(const QPointF &byMm)
+PicturePlacement CoverEditor::movedBy(PicturePlacement p, const QPointF &byMm) const
 {
-    if (m_set.picture(m_kind).isNull())
-        return;
-    PicturePlacement p = currentPlacement();
     const QSizeF picture(m_set.picture(m_kind).size());
     const QSizeF mm = CoverPanels::sizeMm(m_kind);
     QRectF c = Placement::turnedRect(p.crop, picture, p.turn);
     // The picture follows the hand, so the crop goes the other way.
     c.translate(-byMm.x() * c.width() / mm.width(), -byMm.y() * c.height() / mm.height());
     p.crop = Placement::unturnedRect(c, picture, p.turn);
-    putPlacement(p, QStringLiteral("Picture moved"));
+    return p;
+}
+
+void CoverEditor::movePicture(const QPointF &byMm)
+{
+    if (m_set.picture(m_kind).isNull())
+        return;
+    putPlacement(movedBy(currentPlacement(), byMm), QStringLiteral("Picture moved"));
 }
 
 void CoverEditor::zoomPicture(double factor, const QPointF &atMm)

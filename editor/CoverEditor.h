@@ -71,6 +71,7 @@ private:
     CoverWords words() const;
     void putWords(const CoverWords &words, bool typing = false);
     void putPlacement(const PicturePlacement &placement, const QString &what);
+    PicturePlacement movedBy(PicturePlacement placement, const QPointF &byMm) const;
     void changeBlock(const std::function<void(WordBlock &)> &change, bool typing = false);
     QString kindName() const;
     void saveSize();

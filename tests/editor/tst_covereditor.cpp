@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <functional>
@@ -185,6 +186,20 @@ private slots:
         }) << "Spine text reads";
         QTest::newRow("move the picture") << Change([](CoverEditor &e) { e.movePicture(QPointF(10, -4)); })
                                           << "Picture moved in Back";
+        QTest::newRow("drag the picture by hand") << Change([](CoverEditor &e) {
+            CoverCanvas *canvas = e.canvas();
+            const QPoint from = canvas->coverRect().center().toPoint() + QPoint(0, 60); // below the title
+            QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+            QTest::mouseMove(canvas, from + QPoint(20, 5));
+            QTest::mouseMove(canvas, from + QPoint(40, 10));
+            QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(40, 10));
+        }) << "Picture moved in Back";
+        QTest::newRow("wheel zooms the picture with Ctrl") << Change([](CoverEditor &e) {
+            CoverCanvas *canvas = e.canvas();
+            QWheelEvent wheel(canvas->coverRect().center(), canvas->mapToGlobal(canvas->coverRect().center()), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(canvas, &wheel);
+        }) << "Picture zoomed in Back";
         QTest::newRow("zoom the picture") << Change([](CoverEditor &e) { control<QPushButton>(e, "ZoomIn")->click(); })
                                           << "Picture zoomed in Back";
         QTest::newRow("turn right") << Change([](CoverEditor &e) { control<QPushButton>(e, "TurnRight")->click(); })
