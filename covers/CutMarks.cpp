@@ -1,5 +1,7 @@
 #include "CutMarks.h"
 
+#include "Twips.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -7,7 +9,7 @@ namespace CutMarks {
 
 namespace {
 
-constexpr double TwipsPerMm = 1440.0 / 25.4;
+constexpr double TwipsPerMm = Twips::PerMillimetre;
 
 struct Start
 {

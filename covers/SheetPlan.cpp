@@ -2,6 +2,7 @@
 
 #include "PaperSizes.h"
 #include "PrintGroups.h"
+#include "Twips.h"
 
 #include <algorithm>
 #include <optional>
@@ -52,9 +53,18 @@ constexpr int Landscape = 2;
 
 QSizeF paperSize(int paper, int orientation)
 {
-    // From millimetres: Qt rounds a metric sheet's size in points.
-    const QSizeF mm = PaperSizes::pageSize(paper).size(QPageSize::Millimeter);
-    const QSizeF twips(mm.width() / 25.4 * 1440.0, mm.height() / 25.4 * 1440.0);
+    // Exact: Qt rounds a metric sheet's size in points.
+    const QSizeF twips = PaperSizes::points(PaperSizes::pageSize(paper)) * Twips::PerPoint;
+    return orientation == Landscape ? twips.transposed() : twips;
+}
+
+// The sheet the printer lays the paper out on: its driver's own where it
+// states one (a rounded A4), the exact paper otherwise.
+QSizeF sheetOn(int paper, int orientation, const PaperOffer *offer)
+{
+    if (!offer || offer->sheet.isEmpty())
+        return paperSize(paper, orientation);
+    const QSizeF twips = offer->sheet * Twips::PerPoint;
     return orientation == Landscape ? twips.transposed() : twips;
 }
 
@@ -93,7 +103,7 @@ Layout layOut(const QList<Item> &kinds, int paper, int orientation, const Printe
     const QSizeF area = printableSize(paper, orientation, printer);
     const PaperOffer *offer = printer.offer(paper);
     const QMarginsF border = offer ? turnedMargins(offer->margins, orientation) * TwipsPerPoint : QMarginsF();
-    const QSizeF sheet = paperSize(paper, orientation);
+    const QSizeF sheet = sheetOn(paper, orientation, offer);
 
     for (const Item &item : kinds) {
         const QSizeF size = item.size;
@@ -128,8 +138,8 @@ bool knownPaper(int paper) { return PaperSizes::pageSize(paper).isValid(); }
 
 QSizeF printableSize(int paper, int orientation, const PrinterCapabilities &printer)
 {
-    const QSizeF sheet = paperSize(paper, orientation);
     const PaperOffer *offer = printer.offer(paper);
+    const QSizeF sheet = sheetOn(paper, orientation, offer);
     if (!offer)
         return sheet;
     const QMarginsF m = turnedMargins(offer->margins, orientation) * TwipsPerPoint;

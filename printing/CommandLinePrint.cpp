@@ -9,7 +9,9 @@
 #include "PaperSizes.h"
 #include "PictureLoader.h"
 #include "PrintGroups.h"
+#include "SafeOutputFile.h"
 #include "SystemPrinter.h"
+#include "Twips.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -41,7 +43,7 @@ QString optionsOf(const QList<CoverKind> &kinds, const QString &conjunction = QS
 
 QString mm(double twips)
 {
-    return QStringLiteral("%1 mm").arg(twips / 1440.0 * 25.4, 0, 'f', 1);
+    return QStringLiteral("%1 mm").arg(twips / Twips::PerMillimetre, 0, 'f', 1);
 }
 
 Outcome failed(int status, const QString &message)
@@ -173,6 +175,11 @@ Outcome run(const Request &request)
                                  .arg(optionsOf(kinds), standaloneOptions()));
     if (!request.printer.isEmpty() && !request.pdf.isEmpty())
         return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
+
+    // Before any work: a special file or a link at the name is refused, never replaced.
+    if (!request.pdf.isEmpty())
+        if (const QString why = SafeOutputFile::refusal(request.pdf); !why.isEmpty())
+            return failed(Failed, why + QLatin1Char('.'));
 
     // The covers named become a cover set, read by the job as the window's is.
     CoverSet set;

@@ -8,6 +8,7 @@
 #include "PrintGroups.h"
 #include "Printer.h"
 #include "WordLayout.h"
+#include "Twips.h"
 
 #include <QStringList>
 
@@ -19,7 +20,7 @@ const QString Title = QStringLiteral("Printing Covers");
 
 QString inchesAndMm(double twips)
 {
-    return QStringLiteral("%1 mm (%2 in)").arg(twips / 1440.0 * 25.4, 0, 'f', 1).arg(twips / 1440.0, 0, 'f', 2);
+    return QStringLiteral("%1 mm (%2 in)").arg(twips / Twips::PerMillimetre, 0, 'f', 1).arg(twips / 1440.0, 0, 'f', 2);
 }
 
 QString printerName(const PrinterCapabilities &printer)

@@ -47,6 +47,5 @@ private:
     PrinterCapabilities m_printer;
     PrintAlignment::Choice m_alignment; // as stored for this printer when the preview opened
     std::unique_ptr<QPrinter> m_device;
-    std::unique_ptr<QPrinter> m_probe; // the same printer, never printing: asked for each paper's border
     QPrintPreviewWidget *m_view = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "App.h"
 #include "CoverPrintJob.h"
 #include "CupsDestinations.h"
+#include "CupsJobChoices.h"
 #include "CupsPrinterInfo.h"
 #include "CupsProfile.h"
 #include "CupsSpooler.h"
@@ -13,12 +14,17 @@
 #include "PrintMenu.h"
 #include "PrintPreview.h"
 #include "PrintSettings.h"
+#include "PrintSetup.h"
+#include "PrintSetupDialog.h"
 #include "PrinterAlignmentDialog.h"
 #include "RetainOriginalPrinter.h"
+#include "SafeOutputFile.h"
 #include "SystemPrinter.h"
 #include "SystemPrinters.h"
 #include "frmcovercreator.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,6 +38,13 @@ PrintSettings &PrintingPlatform::settings()
     if (!printSettings)
         printSettings = std::make_unique<PrintSettings>();
     return *printSettings;
+}
+
+PrintSetup &PrintingPlatform::setup()
+{
+    if (!printSetup)
+        printSetup = std::make_unique<PrintSetup>();
+    return *printSetup;
 }
 
 PrintingPlatform::~PrintingPlatform()
@@ -52,10 +65,18 @@ std::shared_ptr<PrintingPlatform> PrintingPlatform::system()
     printer->setFallbackFile(
         [raw] { return raw->askPdfFile ? raw->askPdfFile(raw->dialogParent.data()) : QString(); },
         [raw](const QString &path) {
+            // A name that holds a link or a special file is named as such.
+            const QString refused = SafeOutputFile::refusal(path);
             MsgBox::show(raw->dialogParent.data(),
-                         QStringLiteral("The covers could not be saved to %1.").arg(QDir::toNativeSeparators(path)),
+                         QStringLiteral("The covers could not be saved to %1.").arg(QDir::toNativeSeparators(path))
+                             + (refused.isEmpty() ? QString() : QStringLiteral("\n\n%1.").arg(refused)),
                          MsgBox::Exclamation | MsgBox::OKOnly, App::Title());
         });
+    // Print Setup's printer and choices reach every job the window sends.
+    printer->setJobPrinter([raw] { return raw->setup().printer(); });
+    printer->setJobOptions([raw](const QString &destination) {
+        return PrintSetup::jobOptions(raw->setup().setupFor(destination), CupsJobChoices::read(destination));
+    });
     platform->printer = std::move(printer);
     platform->askPdfFile = &PrintingSubsystem::askPdfFile;
     return platform;
@@ -84,22 +105,36 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
         // Alignment belongs to a printer: a platform without one (tests) offers none.
         if (platform->printer)
             PrinterAlignmentMenu::addItems(form, fileMenu, *platform->printer);
+
+        auto *setup = new QAction(QStringLiteral("Print Setup..."), fileMenu);
+        setup->setObjectName(QStringLiteral("PrintSetup"));
+        QObject::connect(setup, &QAction::triggered, &form, [platform, &form] {
+            PrintSetupMenu::showDialog(&form, platform->setup(), PrintingSubsystem::cupsQueues());
+        });
+        PrintMenu::insertAfter(fileMenu, "A", setup);
     };
     hooks.showPrinterChooser = [platform](frmcovercreator &form) {
         if (!platform->chooser)
         {
             platform->chooser = new Form1(*platform->printers, *platform->profile, *platform->version,
                                           *platform->spooler, &form);
+            // Select Printer's choice is the latest: the jobs follow the default again.
+            // The chooser belongs to the platform: it must not keep the platform alive.
+            platform->chooser->setOnSwitched([weak = std::weak_ptr<PrintingPlatform>(platform)] {
+                if (const auto p = weak.lock())
+                    p->setup().setPrinter(QString());
+            });
             platform->chooser->setPrinterStatus([](const QStringList &names) {
                 const auto current = CupsDestinations::userDefault(); // once for the whole list
-                QStringList lines;
+                Form1::PrinterStates states;
                 for (const QString &name : names) {
                     const QString state = CupsPrinterInfo::stateText(CupsPrinterInfo::read(name));
-                    lines.append(current && current->name == name ? QStringLiteral("The current default printer. ")
-                                                                        + state
-                                                                  : state);
+                    const bool isDefault = current && current->name == name;
+                    if (isDefault)
+                        states.currentDefault = int(states.lines.size());
+                    states.lines.append(isDefault ? QStringLiteral("The current default printer. ") + state : state);
                 }
-                return lines;
+                return states;
             });
         }
         platform->chooser->showChooser();
@@ -110,6 +145,19 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
     hooks.restoreStartupPrinter = [platform](frmcovercreator &) {
         RetainOriginalPrinter::RestoreStartupPrinter(*platform->profile, *platform->version, *platform->spooler);
     };
+}
+
+PrintSetupDialog::Sources cupsQueues()
+{
+    PrintSetupDialog::Sources sources;
+    sources.queues = [] {
+        QList<PrintSetupDialog::Queue> queues;
+        for (const CupsDestinations::Destination &d : CupsDestinations::all())
+            queues.append({d.name, CupsPrinterInfo::stateText(CupsPrinterInfo::read(d.name)), d.isDefault});
+        return queues;
+    };
+    sources.choices = &CupsJobChoices::read;
+    return sources;
 }
 
 QString askPdfFile(QWidget *parent)

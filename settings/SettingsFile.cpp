@@ -6,6 +6,7 @@
 #include "CheckBox.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
+#include "MsgBox.h"
 #include "PrivateProfile.h"
 #include "SSTab.h"
 #include "Volumes.h"
@@ -78,12 +79,14 @@ int boxValueFrom(const QString &value)
 
 void fallback(const SettingsFile::Controls &form)
 {
-    const QString appFolder = App::Path();
-    const QString appDrive = Volumes::containing(appFolder, Volumes::list()).mountPoint;
-    form.drives->setDrive(appDrive);
-    // The application folder exists while the program runs from it; should it
-    // have gone, the drive's root still gives the lists a folder that exists.
-    if (!form.dirs->setPath(appFolder) && !form.dirs->setPath(appDrive))
+    // A portable copy opens in its own folder; an installed one in the
+    // user's pictures, not among the program's files.
+    const QString first = SettingsLocation::firstFolder();
+    const QString firstDrive = Volumes::containing(first, Volumes::list()).mountPoint;
+    form.drives->setDrive(firstDrive);
+    // The folder exists as a rule; should it have gone, the drive's root
+    // still gives the lists a folder that exists.
+    if (!form.dirs->setPath(first) && !form.dirs->setPath(firstDrive))
         form.dirs->setPath(QDir::rootPath());
     form.set->setActiveKind(CoverKind::Front);
     // Seven boxes, Front to DS: SLIM keeps its value unless their rules change it.
@@ -164,8 +167,8 @@ void writeini(const Controls &form)
 {
     // One write for all keys, under the profile's lock: another copy closing
     // at the same moment keeps its keys or has them replaced, never mixed.
-    // Its result is not looked at: a folder without write access or a full
-    // disk leaves the old file, silently.
+    // A folder without write access or a full disk leaves the old file; the
+    // user is told, once, as the program closes.
     QList<std::pair<QString, QString>> entries;
     entries.append({QStringLiteral("Drive"), form.drives->Drive()});
     entries.append({QStringLiteral("Dir"), form.dirs->Path()});
@@ -173,7 +176,13 @@ void writeini(const Controls &form)
     entries.append({QStringLiteral("Tab"), QString::number(active ? CoverCatalogue::index(*active) : CoverCatalogue::ScanTab)});
     for (CoverKind kind : CoverCatalogue::kinds())
         entries.append({CoverCatalogue::info(kind).SettingsKey(), QString::number(form.set->isTicked(kind) ? 1 : 0)});
-    Profile::WritePrivateProfileStrings(Section, entries, FilePath());
+    if (!Profile::WritePrivateProfileStrings(Section, entries, FilePath())) {
+        const QString why = Profile::LastWriteError();
+        if (!why.isEmpty())
+            MsgBox::show(form.print ? form.print->window() : nullptr,
+                         QStringLiteral("Kovra 2 could not save its settings: %1.").arg(why),
+                         MsgBox::Exclamation | MsgBox::OKOnly, App::Title());
+    }
 }
 
 } // namespace SettingsFile

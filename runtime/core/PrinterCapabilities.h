@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMarginsF>
+#include <QSizeF>
 #include <QString>
 
 // What a printer offers, as plain data: the sheets its driver lists with the
@@ -12,6 +13,9 @@ struct PaperOffer
 {
     int paper = 0;     // PaperSizes number
     QMarginsF margins; // the unprintable border, portrait
+    // The sheet as the driver lays it out, upright, in points, where it
+    // rounds the paper's own size (a driver's A4 of 595 x 842); empty: exact.
+    QSizeF sheet;
 };
 
 struct PrinterCapabilities

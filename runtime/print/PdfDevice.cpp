@@ -2,6 +2,7 @@
 
 #include "JpegEncoder.h"
 #include "LaidOutWords.h"
+#include "PaperSizes.h"
 #include "PictureCodec.h"
 
 #include <QIODevice>
@@ -632,20 +633,20 @@ void PdfDevice::setCreator(const QString &creator)
     m_engine->setMetadata(CAIRO_PDF_METADATA_CREATOR, creator);
 }
 
-bool PdfDevice::setPage(const QPageSize &paper, bool landscape)
+bool PdfDevice::setPage(const QPageSize &paper, bool landscape, const QSizeF &sheet)
 {
     if (!paper.isValid())
         return false;
-    QSizeF points = paper.size(QPageSize::Point);
+    QSizeF points = sheet.isValid() && !sheet.isEmpty() ? sheet : PaperSizes::points(paper);
     if (landscape)
         points.transpose();
     m_points = points;
     return m_engine->setPage(points);
 }
 
-bool PdfDevice::newPage(const QPageSize &paper, bool landscape)
+bool PdfDevice::newPage(const QPageSize &paper, bool landscape, const QSizeF &sheet)
 {
-    return m_engine->showPage() && setPage(paper, landscape);
+    return m_engine->showPage() && setPage(paper, landscape, sheet);
 }
 
 bool PdfDevice::finish()

@@ -32,9 +32,10 @@ public:
     void setCreator(const QString &creator);
     // The current page's paper; `landscape` turns it a quarter. Only before
     // anything is drawn on the page.
-    bool setPage(const QPageSize &paper, bool landscape);
+    // `sheet`: the driver's own sheet in points, upright; empty: the paper's exact size.
+    bool setPage(const QPageSize &paper, bool landscape, const QSizeF &sheet = {});
     // Ends the current page; the next one starts with `paper`.
-    bool newPage(const QPageSize &paper, bool landscape);
+    bool newPage(const QPageSize &paper, bool landscape, const QSizeF &sheet = {});
     // Ends the document; false when any of it could not be written.
     bool finish();
 

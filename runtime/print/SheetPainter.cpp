@@ -1,6 +1,7 @@
 #include "SheetPainter.h"
 
 #include "JpegEncoder.h"
+#include "PaperSizes.h"
 #include "PdfDevice.h"
 #include "PictureAtSize.h"
 #include "PictureCodec.h"
@@ -117,11 +118,12 @@ QSemaphore &workingMemory()
 }
 }
 
-SheetGeometry SheetGeometry::forPage(const QPageSize &paper, int orientation, const QMarginsF &margins, double dpi)
+SheetGeometry SheetGeometry::forPage(const QPageSize &paper, int orientation, const QMarginsF &margins, double dpi,
+                                     const QSizeF &sheet)
 {
     SheetGeometry g;
     g.dpi = dpi;
-    QSizeF size = paper.size(QPageSize::Point);
+    QSizeF size = sheet.isValid() && !sheet.isEmpty() ? sheet : PaperSizes::points(paper);
     QMarginsF m = margins;
     if (orientation == 2) {
         size.transpose();

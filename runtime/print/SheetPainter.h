@@ -27,7 +27,9 @@ struct SheetGeometry
     // points; `orientation` 1 portrait, 2 landscape. A landscape page is the
     // sheet turned a quarter anticlockwise: its left edge is the sheet's
     // bottom, its top the sheet's left.
-    static SheetGeometry forPage(const QPageSize &paper, int orientation, const QMarginsF &margins, double dpi);
+    // `sheet`: the driver's own sheet in points, upright; empty: the paper's exact size.
+    static SheetGeometry forPage(const QPageSize &paper, int orientation, const QMarginsF &margins, double dpi,
+                                 const QSizeF &sheet = {});
 
     // The same sheet counted in pixels of another resolution.
     SheetGeometry atResolution(double otherDpi) const;

@@ -8,12 +8,13 @@
 #include "PdfDevice.h"
 #include "Picture.h"
 #include "PictureAtSize.h"
+#include "ProcessFolders.h"
+#include "SafeOutputFile.h"
 #include "SheetPainter.h"
 
 #include <QDir>
 #include <QPageLayout>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -26,7 +27,7 @@ struct SystemPrinter::Document
     QString destination;                  // a CUPS destination
     std::unique_ptr<QTemporaryDir> spool; // the document on its way to it, in a folder of the user's own
     std::unique_ptr<QTemporaryFile> temporary;
-    std::unique_ptr<QSaveFile> file;      // or a PDF file
+    std::unique_ptr<SafeOutputFile> file; // or a PDF file
     std::unique_ptr<PdfDevice> device;
     QPainter painter;
     PrinterCapabilities printer;          // the destination's papers, read once
@@ -34,6 +35,7 @@ struct SystemPrinter::Document
     SheetGeometry sheet;                  // the current page; the painter starts at its paper corner
     QList<SheetCover> covers;             // the current page's, drawn when it is complete
     bool pageLostCover = false;           // one of them passed the header check but did not decode
+    bool alignmentPage = false;           // one page to measure, whatever the copies asked for covers
 
     // Ends the document without handing anything over: the half-drawn
     // document is never submitted, and its spool file goes with the folder.
@@ -42,7 +44,7 @@ struct SystemPrinter::Document
         if (painter.isActive())
             painter.end();
         if (file)
-            file->cancelWriting();
+            file->cancel();
     }
 };
 
@@ -56,10 +58,8 @@ SystemPrinter::~SystemPrinter()
 
 bool SystemPrinter::setTrackDefault(bool track)
 {
-    if (!track && m_trackDefault) {
-        const auto d = CupsDestinations::userDefault();
-        m_fixedDevice = d ? d->name : QString();
-    }
+    if (!track && m_trackDefault)
+        m_fixedDevice = trackedName();
     m_trackDefault = track;
     return true;
 }
@@ -86,6 +86,16 @@ QString SystemPrinter::deviceName() const
         return m_doc->destination;
     if (!m_trackDefault)
         return m_fixedDevice;
+    return trackedName();
+}
+
+QString SystemPrinter::trackedName() const
+{
+    if (m_jobPrinter) {
+        const QString chosen = m_jobPrinter();
+        if (!chosen.isEmpty() && CupsDestinations::find(chosen))
+            return chosen;
+    }
     const auto d = CupsDestinations::userDefault();
     return d ? d->name : QString();
 }
@@ -99,8 +109,10 @@ bool SystemPrinter::openDocument()
     m_refused = true; // until it opens
 
     if (!m_outputFile.isEmpty()) {
-        if (openOnFile(m_outputFile))
+        QString why;
+        if (openOnFile(m_outputFile, &why))
             return true;
+        m_lastError = why;
         if (m_fileFailed)
             m_fileFailed(m_outputFile);
         return false;
@@ -110,9 +122,11 @@ bool SystemPrinter::openDocument()
         const QString path = m_fallback ? m_fallback() : QString();
         if (path.isEmpty())
             return false;
-        if (openOnFile(path))
+        QString why;
+        if (openOnFile(path, &why))
             return true;
         // The user chose to save: silence would read as success.
+        m_lastError = why;
         if (m_fileFailed)
             m_fileFailed(path);
         return false;
@@ -128,7 +142,15 @@ std::optional<CupsDestinations::Destination>
 SystemPrinter::destination(const QList<CupsDestinations::Destination> &destinations) const
 {
     std::optional<CupsDestinations::Destination> chosen;
-    if (m_trackDefault) {
+    const QString run = m_trackDefault && m_jobPrinter ? m_jobPrinter() : QString();
+    if (!run.isEmpty()) {
+        for (const auto &d : destinations)
+            if (d.name == run)
+                chosen = d;
+    }
+    if (chosen) {
+        // The printer chosen for this run's jobs.
+    } else if (m_trackDefault) {
         for (const auto &d : destinations)
             if (d.isDefault)
                 chosen = d;
@@ -165,7 +187,9 @@ bool SystemPrinter::openOnPrinter(const QString &destination)
     if (!doc->printer.known())
         return false;
     // 0700 folder, 0600 file: the covers are nobody else's business.
-    doc->spool = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kovra2-print-XXXXXX"));
+    // Named with the process id: a copy killed mid-print leaves it for the next start to remove.
+    doc->spool = std::make_unique<QTemporaryDir>(
+        QFile::decodeName(ProcessFolders::templateFor(QDir::tempPath(), SpoolPrefix)));
     if (!doc->spool->isValid())
         return false;
     doc->temporary = std::make_unique<QTemporaryFile>(doc->spool->filePath(QStringLiteral("covers-XXXXXX.pdf")));
@@ -176,13 +200,15 @@ bool SystemPrinter::openOnPrinter(const QString &destination)
     return open(std::move(doc));
 }
 
-bool SystemPrinter::openOnFile(const QString &path)
+bool SystemPrinter::openOnFile(const QString &path, QString *why)
 {
     auto doc = std::make_unique<Document>();
-    doc->file = std::make_unique<QSaveFile>(path);
-    if (!doc->file->open(QIODevice::WriteOnly))
+    doc->file = std::make_unique<SafeOutputFile>(path);
+    if (!doc->file->open()) {
+        *why = doc->file->errorString();
         return false;
-    doc->device = std::make_unique<PdfDevice>(doc->file.get(), FileResolution);
+    }
+    doc->device = std::make_unique<PdfDevice>(doc->file->device(), FileResolution);
     return open(std::move(doc));
 }
 
@@ -204,17 +230,14 @@ bool SystemPrinter::applyLayout(bool firstPage)
 {
     const QPageSize size = PaperSizes::pageSize(m_paper);
     const bool landscape = m_orientation == Landscape;
-    QMarginsF margins = CupsPrinterInfo::typicalMargins();
-    if (m_doc->file) {
-        // The file's page starts at the paper's corner; the covers keep a
-        // typical printer's border, so the file printed later is not cut.
-    } else if (const PaperOffer *offer = m_doc->printer.offer(m_paper)) {
-        margins = offer->margins;
-    } // a paper the driver does not list (the user agreed to print anyway): a typical border
+    // The file's page starts at the paper's corner; the covers keep a
+    // typical printer's border, so the file printed later is not cut.
+    const PaperOffer offer = CupsPrinterInfo::layoutOn(m_doc->file ? CupsPrinterInfo::fileCapabilities() : m_doc->printer, m_paper);
     if (firstPage)
         m_doc->firstPaper = m_paper;
-    m_doc->sheet = SheetGeometry::forPage(size, m_orientation, margins, m_doc->device->dpi());
-    return firstPage ? m_doc->device->setPage(size, landscape) : m_doc->device->newPage(size, landscape);
+    m_doc->sheet = SheetGeometry::forPage(size, m_orientation, offer.margins, m_doc->device->dpi(), offer.sheet);
+    return firstPage ? m_doc->device->setPage(size, landscape, offer.sheet)
+                     : m_doc->device->newPage(size, landscape, offer.sheet);
 }
 
 bool SystemPrinter::paintPicture(const Picture &picture, double x, double y, double width, double height)
@@ -274,6 +297,7 @@ bool SystemPrinter::paintAlignmentPage()
     if (!openDocument())
         return false;
     drawPage();
+    m_doc->alignmentPage = true;
     AlignmentPage::paint(m_doc->painter, m_doc->sheet, deviceName());
     return true;
 }
@@ -305,12 +329,15 @@ bool SystemPrinter::endDoc()
     bool ok = doc->painter.end();
     ok = doc->device->finish() && ok;
     if (doc->file) {
-        ok = ok && doc->file->commit();
         if (!ok) {
-            doc->file->cancelWriting();
-            if (m_fileFailed)
-                m_fileFailed(doc->file->fileName());
+            doc->file->cancel();
+            m_lastError = QStringLiteral("The document could not be written.");
+        } else if (!doc->file->commit()) {
+            ok = false;
+            m_lastError = doc->file->errorString();
         }
+        if (!ok && m_fileFailed)
+            m_fileFailed(doc->file->fileName());
         return ok && lastPageDrawn;
     }
     if (!ok || !doc->temporary->flush()) {
@@ -322,13 +349,17 @@ bool SystemPrinter::endDoc()
     // paper under both names: a queue whose PageSize defaults to another
     // paper would otherwise take that.
     const QByteArray media = PaperSizes::pageSize(doc->firstPaper).key().toUtf8();
-    const CupsJob::Options options{
+    CupsJob::Options options{
         {"media", media},
         {"PageSize", media},
         {"print-color-mode", "color"},
         {"print-scaling", "none"},
         {"fit-to-page", "false"},
     };
+    if (m_jobOptions)
+        options += m_jobOptions(doc->destination);
+    if (doc->alignmentPage)
+        options.append(qMakePair(QByteArray("copies"), QByteArray("1")));
     QString error;
     if (!CupsJob::submitPdf(doc->destination, doc->temporary->fileName(), QStringLiteral("Kovra 2 covers"), options,
                             &error)) {

@@ -65,9 +65,22 @@ public:
     // Every document goes into this PDF file, printers or not.
     void setOutputFile(const QString &path) { m_outputFile = path; }
 
+    // While TrackDefault is on, the printer this run's jobs go to instead of
+    // the default (asked afresh each time; empty, or a printer no longer
+    // there: the default). The user's default itself is never changed.
+    using JobPrinter = std::function<QString()>;
+    void setJobPrinter(JobPrinter printer) { m_jobPrinter = std::move(printer); }
+    // The job options a printer's jobs carry besides the paper (copies,
+    // colour, quality...); they win over the ones this object sets itself.
+    using JobOptions = std::function<QList<QPair<QByteArray, QByteArray>>(const QString &destination)>;
+    void setJobOptions(JobOptions options) { m_jobOptions = std::move(options); }
+
     // The resolution used for a PDF file written instead of printing, and
     // for a printer that does not state its own.
     static constexpr double FileResolution = 300.0;
+
+    // A print's spool folder in the temporary folder: PREFIX-PID-XXXXXX.
+    static constexpr const char *SpoolPrefix = "kovra2-print";
 
     // Why the last document did not reach its destination; empty when it did.
     QString lastError() const { return m_lastError; }
@@ -76,14 +89,18 @@ private:
     struct Document;
     bool openDocument();
     std::optional<CupsDestinations::Destination> destination(const QList<CupsDestinations::Destination> &all) const;
+    // The printer a tracking job goes to: the run's choice, or the default.
+    QString trackedName() const;
     bool openOnPrinter(const QString &destination);
-    bool openOnFile(const QString &path);
+    bool openOnFile(const QString &path, QString *why);
     bool open(std::unique_ptr<Document> doc);
     bool applyLayout(bool firstPage);
     bool drawPage();
 
     std::unique_ptr<Document> m_doc;
     FallbackFile m_fallback;
+    JobPrinter m_jobPrinter;
+    JobOptions m_jobOptions;
     FileFailed m_fileFailed;
     QString m_fixedDevice;
     QString m_lastError;

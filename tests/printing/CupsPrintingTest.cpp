@@ -32,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QMap>
 #include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
@@ -261,6 +262,13 @@ private slots:
                 const QSize source = m_sizes[want.kind];
                 QCOMPARE(image.width, qMin(source.width(), int(std::ceil(want.width * dpi / 1440 - 1e-6))));
                 QCOMPARE(image.height, qMin(source.height(), int(std::ceil(want.height * dpi / 1440 - 1e-6))));
+                // Worked by hand: the Mini CD's 3.25 in take 975, 1950 or 3900 of
+                // the picture's 4200 pixels at 300, 600 or 1200 dpi; its 300 rows stay.
+                if (want.kind == CoverKind::Mini) {
+                    const QMap<int, int> miniWidth{{300, 975}, {600, 1950}, {1200, 3900}};
+                    QVERIFY2(miniWidth.contains(int(dpi)), qPrintable(QString::number(dpi)));
+                    QCOMPARE(QSize(image.width, image.height), QSize(miniWidth.value(int(dpi)), 300));
+                }
             }
         }
     }

@@ -3,12 +3,16 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <memory>
 #include <QTest>
 
 #include "FileBytes.h"
@@ -41,14 +45,24 @@ class PrivateProfileTest : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString file() const { return m_dir.filePath(QStringLiteral("kovra2.ini")); }
+    // A folder of its own per test and row: whatever one that failed left
+    // behind (a lock, a file written aside, a folder in the file's place)
+    // cannot fail the next.
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString file() const { return m_dir->filePath(QStringLiteral("kovra2.ini")); }
 
 private slots:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        QFile::remove(file());
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void cleanup()
+    {
+        // A folder a test made unreadable must still be removable.
+        QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwx"), m_dir->path()});
+        m_dir.reset();
     }
 
     void reads_the_value_as_the_classic_calls_do_data()
@@ -100,7 +114,7 @@ private slots:
         writeBytes(file(), "[MAIN]\n");
         QCOMPARE(valueOf(file(), QStringLiteral("Tab"), QStringLiteral("MAIN"), QStringLiteral("dflt")),
                  QStringLiteral("dflt"));
-        QCOMPARE(valueOf(m_dir.path(), QStringLiteral("Tab")), QString()); // a folder, not a file
+        QCOMPARE(valueOf(m_dir->path(), QStringLiteral("Tab")), QString()); // a folder, not a file
     }
 
     void the_buffer_size_cuts_the_value_data()
@@ -230,7 +244,7 @@ private slots:
         QVERIFY(Profile::WritePrivateProfileString(QStringLiteral("MAIN"), key, value, file()));
         QCOMPARE(readBytes(file()), after);
         QCOMPARE(valueOf(file(), key), value);
-        QCOMPARE(leftovers(m_dir.path(), QStringLiteral("kovra2.ini")), QStringList());
+        QCOMPARE(leftovers(m_dir->path(), QStringLiteral("kovra2.ini")), QStringList());
     }
 
     void new_keys_are_appended_in_the_order_written()
@@ -287,7 +301,7 @@ private slots:
 
     void a_symbolic_link_stays_a_link_to_the_updated_file()
     {
-        const QString target = m_dir.filePath(QStringLiteral("real.ini"));
+        const QString target = m_dir->filePath(QStringLiteral("real.ini"));
         writeBytes(target, "[MAIN]\nTab=1\n");
         QVERIFY(QFile::link(target, file()));
         QVERIFY(Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2"),
@@ -300,14 +314,14 @@ private slots:
     void a_path_that_cannot_hold_the_file_fails_and_changes_nothing()
     {
         // A folder in the file's place.
-        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("kovra2.ini")));
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("kovra2.ini")));
         QVERIFY(!Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2"),
                                                     file()));
         QVERIFY(QFileInfo(file()).isDir());
-        QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("kovra2.ini")));
+        QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("kovra2.ini")));
         // A folder that is not there.
         QVERIFY(!Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2"),
-                                                    m_dir.filePath(QStringLiteral("gone/kovra2.ini"))));
+                                                    m_dir->filePath(QStringLiteral("gone/kovra2.ini"))));
     }
 
     // The folder is made read-only by a read-only bind mount in a private
@@ -382,7 +396,7 @@ private slots:
                     if (valueOf(file(), prefix + QString::number(i)) != QStringLiteral("value of ") + prefix + QString::number(i))
                         missing << prefix + QString::number(i);
             QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("round %1 lost %2").arg(round).arg(missing.join(u' '))));
-            QCOMPARE(leftovers(m_dir.path(), QStringLiteral("kovra2.ini")), QStringList());
+            QCOMPARE(leftovers(m_dir->path(), QStringLiteral("kovra2.ini")), QStringList());
         }
     }
 
@@ -409,7 +423,7 @@ private slots:
         writeBytes(file(), "[MAIN]\nTab=1\n");
         const QDateTime start = QDateTime::currentDateTime();
         const auto make = [&](const QString &name, const QDateTime &stamp) {
-            const QString path = m_dir.filePath(name);
+            const QString path = m_dir->filePath(name);
             writeBytes(path, "[MAIN]\nTa");
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -421,7 +435,7 @@ private slots:
         make(QStringLiteral("kovra2.ini.old"), start.addDays(-3));     // not a name the writer uses
         make(QStringLiteral("kovra2.ini.a-b_cd"), start.addDays(-3));
         make(QStringLiteral("other.ini.aB3dE9"), start.addDays(-3));
-        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("kovra2.ini")), m_dir.filePath(QStringLiteral("kovra2.ini.LnK123"))));
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("kovra2.ini")), m_dir->filePath(QStringLiteral("kovra2.ini.LnK123"))));
 
         // While another writer holds the lock, nothing is touched.
         {
@@ -430,13 +444,59 @@ private slots:
             QCOMPARE(Profile::RemoveStaleWrites(file(), start), 0);
         }
         QCOMPARE(Profile::RemoveStaleWrites(file(), start), 2);
-        QStringList left = leftovers(m_dir.path(), QStringLiteral("kovra2.ini"));
+        QStringList left = leftovers(m_dir->path(), QStringLiteral("kovra2.ini"));
         left.sort();
         QCOMPARE(left, (QStringList{"kovra2.ini.LnK123", "kovra2.ini.Qw8rTy", "kovra2.ini.a-b_cd", "kovra2.ini.old",
                                     "other.ini.aB3dE9"}));
         QCOMPARE(readBytes(file()), QByteArray("[MAIN]\nTab=1\n"));
         for (const QString &name : std::as_const(left))
-            QFile::remove(m_dir.filePath(name));
+            QFile::remove(m_dir->filePath(name));
+    }
+
+    // A lock file that names no holder (a writer killed between making and
+    // filling it, a stray file, another format) is stale: the write takes it
+    // over at once instead of waiting and dropping the keys.
+    void a_lock_that_names_no_holder_is_taken_over_at_once_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\xff\x00\x13 not a lock\n");
+        QTest::newRow("a pid of nothing") << QByteArray("0\nkovra2\nhost\n");
+        QTest::newRow("a pid alone") << QByteArray("4242");
+        QTest::newRow("another format") << QByteArray("{\"pid\": 4242, \"host\": \"x\"}\n");
+    }
+
+    void a_lock_that_names_no_holder_is_taken_over_at_once()
+    {
+        QFETCH(QByteArray, lock);
+        writeBytes(file(), "[MAIN]\nTab=1\n");
+        writeBytes(file() + QStringLiteral(".lock"), lock);
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2"),
+                                                   file()));
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(readBytes(file()), QByteArray("[MAIN]\nTab=2\n"));
+        QCOMPARE(Profile::LastWriteError(), QString());
+        QCOMPARE(leftovers(m_dir->path(), QStringLiteral("kovra2.ini")), QStringList());
+    }
+
+    // A live holder keeps its lock: the write gives up, says why, and changes nothing.
+    void a_lock_held_by_a_live_writer_is_kept_and_the_failure_named()
+    {
+        writeBytes(file(), "[MAIN]\nTab=1\n");
+        QLockFile held(file() + QStringLiteral(".lock"));
+        QVERIFY(held.tryLock(0));
+        QVERIFY(!Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2"),
+                                                    file()));
+        QVERIFY(held.isLocked());
+        QCOMPARE(readBytes(file()), QByteArray("[MAIN]\nTab=1\n"));
+        QCOMPARE(Profile::LastWriteError(),
+                 QStringLiteral("another program holds its lock file %1.lock").arg(file()));
+        held.unlock();
+        QVERIFY(Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2"),
+                                                   file()));
+        QCOMPARE(Profile::LastWriteError(), QString());
     }
 
     // A file-size limit makes every write past it fail, as a full disk does.
@@ -458,7 +518,7 @@ private slots:
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.exitCode(), 1);
         QCOMPARE(readBytes(file()), old);
-        QCOMPARE(leftovers(m_dir.path(), QStringLiteral("kovra2.ini")), QStringList());
+        QCOMPARE(leftovers(m_dir->path(), QStringLiteral("kovra2.ini")), QStringList());
 
         // Without the limit the same write goes through.
         run.start(tool, {file(), QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2")});

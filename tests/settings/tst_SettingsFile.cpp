@@ -1,9 +1,11 @@
 #include "CoverSet.h"
 #include "App.h"
+#include "AsOrdinaryUser.h"
 #include "CheckBox.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
+#include "ProcessRun.h"
 #include "ImageControl.h"
 #include "RecordingMsgBox.h"
 #include "SSTab.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -139,7 +142,7 @@ private slots:
 
     void cleanup()
     {
-        QCOMPARE(m_messages->shown.size(), 0); // settings never talk to the user
+        QCOMPARE(m_messages->shown.size(), 0); // settings talk to the user only when they are lost
         m_messages.reset();
         App::setPath(QString());
         m_app.reset();
@@ -418,15 +421,22 @@ private slots:
         QCOMPARE(QDir(m_app->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kovra2.ini")});
     }
 
-    void a_settings_file_that_cannot_be_written_is_ignored_silently()
+    // The settings are lost for good then: the user is told once, as the program closes.
+    void a_settings_file_that_cannot_be_written_is_left_and_the_user_told()
     {
         QVERIFY(QDir(m_app->path()).mkdir(QStringLiteral("kovra2.ini")));
         auto w = start();
         expectFallback(*w);
+        QCOMPARE(m_messages->shown.size(), 0); // nothing said at the start
         w->close();
         QCOMPARE(m_ended, 1);
         QVERIFY(QFileInfo(ini()).isDir());
         QCOMPARE(QDir(m_app->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(m_messages->shown.size(), 1);
+        QVERIFY2(m_messages->shown[0].text.startsWith(QStringLiteral("Kovra 2 could not save its settings: ")
+                                                      + ini()),
+                 qPrintable(m_messages->shown[0].text));
+        m_messages->shown.clear();
     }
 
     // A folder named with a line break would otherwise write lines of its own into the file.
@@ -445,6 +455,85 @@ private slots:
         auto again = start();
         QCOMPARE(again->SSTab1()->Tab(), 1);
         QCOMPARE(again->dirSelect()->Path(), m_subfolder); // the old folder stays the remembered one
+    }
+
+    // A copy in a folder the user cannot write (an installed one) has no
+    // pictures of the user's beside it: with no folder in the settings it
+    // opens in the user's pictures folder. The copy really runs as a user
+    // other than the folder's owner.
+    void an_installed_copy_opens_in_the_users_pictures_folder_data()
+    {
+        QTest::addColumn<QString>("configHome");   // relative to home; empty: unset
+        QTest::addColumn<QByteArray>("userDirs");  // user-dirs.dirs; null: none
+        QTest::addColumn<QStringList>("folders");  // made in home
+        QTest::addColumn<bool>("portable");        // the user owns the program's folder
+        QTest::addColumn<QString>("expected");     // relative to home; @APP@ the program's folder
+
+        QTest::newRow("the folder user-dirs names")
+            << QString() << QByteArray("# written by a desktop\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                       "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n")
+            << QStringList{"Fotos", "Pictures"} << false << "Fotos";
+        QTest::newRow("user-dirs under XDG_CONFIG_HOME")
+            << "cfg" << QByteArray("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n") << QStringList{"Bilder", "Pictures"}
+            << false << "Bilder";
+        QTest::newRow("~/Pictures without user-dirs")
+            << QString() << QByteArray() << QStringList{"Pictures"} << false << "Pictures";
+        QTest::newRow("~/Pictures when the named folder is gone")
+            << QString() << QByteArray("XDG_PICTURES_DIR=\"$HOME/Gone\"\n") << QStringList{"Pictures"} << false
+            << "Pictures";
+        QTest::newRow("home when there is no pictures folder")
+            << QString() << QByteArray() << QStringList{} << false << "";
+        QTest::newRow("a portable copy keeps its own folder")
+            << QString() << QByteArray() << QStringList{"Pictures"} << true << "@APP@";
+    }
+
+    void an_installed_copy_opens_in_the_users_pictures_folder()
+    {
+        QFETCH(QString, configHome);
+        QFETCH(QByteArray, userDirs);
+        QFETCH(QStringList, folders);
+        QFETCH(bool, portable);
+        QFETCH(QString, expected);
+        if (AsOrdinaryUser::needed() && AsOrdinaryUser::setpriv().isEmpty())
+            QSKIP("needs setpriv to run as an ordinary user");
+
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString installed = root.filePath(QStringLiteral("usr/lib/kovra2"));
+        const QString home = root.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(installed));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(QFile::copy(qEnvironmentVariable("KOVRA_APP_DIR") + QStringLiteral("/../tests/first_folder_tool"),
+                            installed + QStringLiteral("/first_folder_tool")));
+        for (const QString &folder : folders)
+            QVERIFY(QDir().mkpath(home + QLatin1Char('/') + folder));
+        const QString config = home + QLatin1Char('/') + (configHome.isEmpty() ? QStringLiteral(".config") : configHome);
+        if (!userDirs.isNull()) {
+            QVERIFY(QDir().mkpath(config));
+            writeBytes(config + QStringLiteral("/user-dirs.dirs"), userDirs);
+        }
+        QVERIFY(AsOrdinaryUser::openUpTo(installed, root.path()));
+        QVERIFY(AsOrdinaryUser::openUpTo(home, root.path()));
+        QVERIFY(AsOrdinaryUser::own(home));
+        if (portable)
+            QVERIFY(AsOrdinaryUser::own(installed));
+        else if (!AsOrdinaryUser::needed())
+            QVERIFY(QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (configHome.isEmpty())
+            env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        else
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        const auto [command, arguments] = AsOrdinaryUser::command(installed + QStringLiteral("/first_folder_tool"), {});
+        const ProcessRun r = ProcessRun::of(command, arguments, env);
+        QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const QString want = expected == QLatin1String("@APP@") ? installed
+                                                               : QDir::cleanPath(home + QLatin1Char('/') + expected);
+        QCOMPARE(r.out.trimmed(), want);
     }
 };
 
