@@ -141,7 +141,7 @@ CoverEditor *SlotPictures::editCover(CoverKind kind)
 {
     QPointer<CoverEditor> &editor = m_editors[size_t(CoverCatalogue::index(kind))];
     if (!editor)
-        editor = new CoverEditor(m_window.coverSet(), kind, &m_window);
+        editor = new CoverEditor(m_window.coverSet(), kind, &m_window, m_window.hooks().coverPrinter);
     editor->show();
     editor->raise();
     editor->activateWindow();
