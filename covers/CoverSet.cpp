@@ -92,13 +92,41 @@ void CoverSet::putPicture(CoverKind kind, const Picture &picture, const QString 
 {
     if (picture.isNull() && at(kind).picture.isNull())
         return;
-    m_undo->push(new PictureCommand(*this, kind, picture, name));
+    auto *step = new PictureCommand(*this, kind, picture, name);
+    // A placement by hand counts in the old picture's pixels: a new one
+    // starts from its fit mode, in the same undo step.
+    if (!at(kind).extra.contains(QLatin1String(PicturePlacement::Key))) {
+        m_undo->push(step);
+        return;
+    }
+    m_undo->beginMacro(step->text());
+    m_undo->push(step);
+    dropPlacement(kind);
+    m_undo->endMacro();
 }
 
 void CoverSet::changeFitMode(CoverKind kind, FitMode mode)
 {
-    if (at(kind).fit != mode)
-        m_undo->push(new FitModeCommand(*this, kind, mode));
+    // Choosing a fit mode also ends a placement by hand, as one step.
+    const bool placed = at(kind).extra.contains(QLatin1String(PicturePlacement::Key));
+    if (at(kind).fit == mode && !placed)
+        return;
+    auto *step = new FitModeCommand(*this, kind, mode);
+    if (!placed) {
+        m_undo->push(step);
+        return;
+    }
+    m_undo->beginMacro(step->text());
+    m_undo->push(step);
+    dropPlacement(kind);
+    m_undo->endMacro();
+}
+
+void CoverSet::dropPlacement(CoverKind kind)
+{
+    QJsonObject extra = at(kind).extra;
+    extra.remove(QLatin1String(PicturePlacement::Key));
+    m_undo->push(new ExtraCommand(*this, kind, extra));
 }
 
 void CoverSet::replaceExtra(CoverKind kind, const QJsonObject &extra, const QString &text, bool typing)

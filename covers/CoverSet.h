@@ -119,6 +119,7 @@ private:
     Cover &at(CoverKind kind) { return m_covers[size_t(CoverCatalogue::index(kind))]; }
     const Cover &at(CoverKind kind) const { return m_covers[size_t(CoverCatalogue::index(kind))]; }
     void followModified();
+    void dropPlacement(CoverKind kind); // an undo step, inside another's macro
 
     std::array<Cover, CoverCatalogue::KindCount> m_covers{};
     std::array<bool, CoverCatalogue::KindCount> m_ticked{};

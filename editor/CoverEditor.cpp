@@ -565,13 +565,8 @@ void CoverEditor::setFitChoice(int choice)
         showSet();
         return;
     }
-    // A fit mode replaces a placement by hand: one step for both.
-    QUndoStack *undo = m_set.undoStack();
-    undo->beginMacro(QStringLiteral("%1 in %2").arg(m_fit->itemText(choice), kindName()));
+    // The set ends a placement by hand in the same step.
     m_set.changeFitMode(m_kind, FitMode(choice));
-    if (m_set.placementOf(m_kind).isSet())
-        putPlacement({}, QStringLiteral("Placement reset"));
-    undo->endMacro();
 }
 
 void CoverEditor::showSet()

@@ -207,7 +207,7 @@ private slots:
         QTest::newRow("turn left") << Change([](CoverEditor &e) { control<QPushButton>(e, "TurnLeft")->click(); })
                                    << "Picture turned in Back";
         QTest::newRow("fit mode") << Change([](CoverEditor &e) { pick(control<QComboBox>(e, "Placement"), QStringLiteral("Fit")); })
-                                  << "Fit in Back";
+                                  << "Fit Mode of Back";
         QTest::newRow("by hand") << Change([](CoverEditor &e) { pick(control<QComboBox>(e, "Placement"), QStringLiteral("By Hand")); })
                                  << "Placed by hand in Back";
     }
@@ -282,6 +282,40 @@ private slots:
         QVERIFY2(qAbs(got.left() - strip.left()) < mm && qAbs(got.right() - strip.right()) < mm
                      && qAbs(got.top() - strip.top()) < mm && qAbs(got.bottom() - strip.bottom()) < mm,
                  qPrintable(QStringLiteral("%1,%2 %3x%4").arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height())));
+    }
+
+    void a_new_picture_or_a_fit_mode_ends_the_placement_by_hand_in_one_step_data()
+    {
+        QTest::addColumn<bool>("newPicture");
+        QTest::newRow("a new picture") << true;
+        QTest::newRow("Fill from the slot's menu") << false;
+    }
+
+    void a_new_picture_or_a_fit_mode_ends_the_placement_by_hand_in_one_step()
+    {
+        QFETCH(bool, newPicture);
+        CoverSet &set = m_window->coverSet();
+        CoverEditor *editor = m_window->slotPictures()->editCover(CoverKind::Back);
+        editor->turnPicture(90);
+        QVERIFY(set.placementOf(CoverKind::Back).isSet());
+        const Snapshot placed = snap(set, CoverKind::Back);
+        const int steps = set.undoStack()->count();
+        if (newPicture) {
+            set.putPicture(CoverKind::Back, Picture::fromImage(quadrants().scaled(90, 60)));
+        } else {
+            QMenu *menu = m_window->slotPictures()->menuFor(CoverKind::Back);
+            emit menu->aboutToShow();
+            for (QAction *a : menu->actions())
+                if (a->text() == QLatin1String("Fill"))
+                    a->trigger();
+        }
+        QVERIFY(!set.placementOf(CoverKind::Back).isSet());
+        QCOMPARE(editor->findChild<QComboBox *>(QStringLiteral("Placement"))->currentText(),
+                 newPicture ? fitModeName(set.fitMode(CoverKind::Back)) : QStringLiteral("Fill"));
+        QCOMPARE(set.undoStack()->count(), steps + 1);
+        set.undoStack()->undo();
+        QVERIFY(snap(set, CoverKind::Back) == placed);
+        QCOMPARE(set.picture(CoverKind::Back).size(), QSize(300, 200));
     }
 
     void every_control_has_a_name_for_screen_readers()
