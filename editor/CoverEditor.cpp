@@ -73,6 +73,14 @@ const QStringList Sizes{QStringLiteral("fit"), QStringLiteral("6"), QStringLiter
                         QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("18"), QStringLiteral("24"),
                         QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")};
 
+// Spine text sits centred across every spine by rule; it is not dragged.
+bool onSpine(const WordBlock &b)
+{
+    return b.panel == PanelRole::Spine && b.role != WordRole::Tracks;
+}
+
+constexpr int EditorSide = 2048;
+
 } // namespace
 
 CoverEditor::CoverEditor(CoverSet &set, CoverKind kind, QWidget *parent, PrinterSource printer)
@@ -94,14 +102,45 @@ CoverEditor::CoverEditor(CoverSet &set, CoverKind kind, QWidget *parent, Printer
     else
         resize(980, 640);
 
+    connect(&set, &CoverSet::pictureChanged, this, [this](CoverKind changed) {
+        if (changed == m_kind)
+            decodePicture();
+    });
     connect(&set, &CoverSet::changed, this, &CoverEditor::showSet);
+    decodePicture();
     showSet();
     if (!words().blocks.isEmpty())
         chooseBlock(0);
 
     if (!m_printer)
         m_printer = [] { return SystemPrinter().capabilities(); };
-    m_canvas->setUnprintable(Unprintable::of(kind, set.ticked(), m_printer()));
+    showUnprintable();
+}
+
+void CoverEditor::decodePicture()
+{
+    // The slot's screen copy is small; the editor shows the cover far larger.
+    const Picture picture = m_set.picture(m_kind);
+    m_image = QImage();
+    if (!picture.isNull()) {
+        const QSize size = picture.size().scaled(QSize(EditorSide, EditorSide), Qt::KeepAspectRatio).boundedTo(picture.size());
+        m_image = picture.imageAt(size.expandedTo(QSize(1, 1)));
+        if (m_image.isNull())
+            m_image = picture.screenImage();
+    }
+}
+
+void CoverEditor::showUnprintable()
+{
+    m_canvas->setUnprintable(Unprintable::of(m_kind, m_set.ticked(), m_printer ? m_printer() : PrinterCapabilities{}));
+}
+
+void CoverEditor::changeEvent(QEvent *event)
+{
+    // The printer may have changed (Print Setup, Select Printer) while another window was in front.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_printer)
+        showUnprintable();
+    QWidget::changeEvent(event);
 }
 
 CoverEditor::~CoverEditor() = default;
@@ -149,8 +188,7 @@ void CoverEditor::build()
         } else if (!m_set.picture(m_kind).isNull()) {
             CoverLook look = CoverLooks::of(m_set, m_kind);
             look.placement = movedBy(currentPlacement(), by);
-            const Picture picture = m_set.picture(m_kind);
-            m_canvas->setLook(look, picture.screenImage(), QSizeF(picture.size()));
+            m_canvas->setLook(look, m_image, QSizeF(m_set.picture(m_kind).size()));
         }
     });
     connect(m_canvas, &CoverCanvas::blockDragged, this, [this](int block, const QPointF &by, bool done) {
@@ -161,15 +199,14 @@ void CoverEditor::build()
         const SpineReads reads = SpineDirection::fromJson(m_set.setExtra());
         CoverWords w = words();
         const WordLayout::Result laid = WordLayout::layOut(m_kind, w, reads);
-        if (block < 0 || block >= w.blocks.size() || block >= laid.bounds.size())
+        if (block < 0 || block >= w.blocks.size() || block >= laid.bounds.size() || onSpine(w.blocks[block]))
             return;
         w.blocks[block].anchor = WordAnchor::Free;
         w.blocks[block].position = laid.bounds[block].topLeft() + by;
         CoverLook look = CoverLooks::of(m_set, m_kind);
         const WordLayout::Result moved = WordLayout::layOut(m_kind, w, reads);
         look.words = moved.words;
-        const Picture picture = m_set.picture(m_kind);
-        m_canvas->setLook(look, picture.screenImage(), QSizeF(picture.size()));
+        m_canvas->setLook(look, m_image, QSizeF(m_set.picture(m_kind).size()));
         m_canvas->setBlocks(moved.bounds, block);
     });
     connect(m_canvas, &CoverCanvas::blockChosen, this, &CoverEditor::chooseBlock);
@@ -466,7 +503,7 @@ void CoverEditor::chooseBlock(int block)
 void CoverEditor::moveBlock(int block, const QPointF &byMm)
 {
     const WordLayout::Result laid = WordLayout::layOut(m_kind, words(), SpineDirection::fromJson(m_set.setExtra()));
-    if (block < 0 || block >= laid.bounds.size())
+    if (block < 0 || block >= laid.bounds.size() || onSpine(words().blocks.value(block)))
         return;
     m_chosen = block;
     const QPointF at = laid.bounds[block].topLeft() + byMm;
@@ -576,7 +613,7 @@ void CoverEditor::showSet()
     m_showing = true;
     const Picture picture = m_set.picture(m_kind);
     const CoverLook look = CoverLooks::of(m_set, m_kind);
-    m_canvas->setLook(look, picture.screenImage(), QSizeF(picture.size()));
+    m_canvas->setLook(look, m_image, QSizeF(picture.size()));
     m_fit->setCurrentIndex(look.placement.isSet() ? 3 : int(look.fit));
 
     const CoverWords w = words();

@@ -5,6 +5,7 @@
 #include "PicturePlacement.h"
 #include "PrinterCapabilities.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -61,6 +62,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void build();
@@ -75,12 +77,15 @@ private:
     void changeBlock(const std::function<void(WordBlock &)> &change, bool typing = false);
     QString kindName() const;
     void saveSize();
+    void decodePicture();
+    void showUnprintable();
 
     CoverSet &m_set;
     CoverKind m_kind;
     PrinterSource m_printer;
     int m_chosen = -1;
     bool m_showing = false;
+    QImage m_image; // the picture for the screen, as large as the editor shows it
 
     CoverCanvas *m_canvas = nullptr;
     QLabel *m_zoomLabel = nullptr;
