@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class CoverSet;
+
 // `kovra2 --print`: the covers named on the command line, planned, painted
 // and sent as the window's print job does, but with nobody to ask. Whatever
 // the window would ask about (a cover cut by the printer's border, a paper
@@ -19,6 +21,7 @@ namespace CommandLinePrint {
 struct Request
 {
     QMap<CoverKind, QString> covers; // the picture file of each cover named
+    QString coverSet;                // or a .kovra file: its ticked covers
     QString printer;                 // a CUPS destination; empty: the user's default
     QString pdf;                     // a PDF file to write instead of printing
     PaperPolicy paper = PaperPolicy::Automatic;
@@ -50,5 +53,10 @@ QString optionName(CoverKind kind);
 std::optional<PaperPolicy> paperPolicy(const QString &value);
 
 Outcome run(const Request &request);
+
+// The two halves of run(): a cover set file instead of cover options, and
+// the printing of a set, whichever way it was made.
+Outcome runSet(const Request &request);
+Outcome printSet(const Request &request, const CoverSet &set, const QString &warning);
 
 } // namespace CommandLinePrint

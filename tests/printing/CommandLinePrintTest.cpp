@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "CommandLinePrint.h"
 #include "CoverPrintJob.h"
+#include "CoverSetFile.h"
 #include "CupsServer.h"
 #include "PictureLoader.h"
 #include "SystemPrinter.h"
@@ -179,6 +180,31 @@ private slots:
         cut.write(whole.read(whole.size() / 2));
         cut.close();
         m_files[QStringLiteral("cut")] = cut.fileName();
+
+        // Cover sets: Front and Back ticked; the same with nothing ticked;
+        // one whose ticked Back has no picture.
+        const auto entry = [this](const QString &file) {
+            CoverSetEntry e;
+            QFile f(m_files.value(file));
+            f.open(QIODevice::ReadOnly);
+            e.picture.bytes = f.readAll();
+            e.picture.format = "jpeg";
+            e.picture.originalName = QFileInfo(f.fileName()).fileName();
+            return e;
+        };
+        CoverSetContents set;
+        set.covers.insert(QStringLiteral("Front"), entry(QStringLiteral("front")));
+        set.covers.insert(QStringLiteral("Back"), entry(QStringLiteral("back")));
+        set.ticked = {QStringLiteral("Front"), QStringLiteral("Back")};
+        m_files[QStringLiteral("set")] = m_dir.filePath(QStringLiteral("covers.kovra"));
+        QVERIFY(CoverSetFile::write(m_files[QStringLiteral("set")], set).ok());
+        set.ticked.clear();
+        m_files[QStringLiteral("unticked")] = m_dir.filePath(QStringLiteral("unticked.kovra"));
+        QVERIFY(CoverSetFile::write(m_files[QStringLiteral("unticked")], set).ok());
+        set.covers.remove(QStringLiteral("Back"));
+        set.ticked = {QStringLiteral("Front"), QStringLiteral("Back")};
+        m_files[QStringLiteral("noback")] = m_dir.filePath(QStringLiteral("no back.kovra"));
+        QVERIFY(CoverSetFile::write(m_files[QStringLiteral("noback")], set).ok());
     }
 
     void cleanupTestCase() { m_cups.reset(); }
@@ -265,6 +291,28 @@ private slots:
                                            << "the DVD picture {cut} is refused: *" << "";
         QTest::newRow("an unknown printer") << QStringList{"--print", "--printer", "Nowhere", "--front", "{front}"} << 1
                                             << "there is no printer named Nowhere ('lpstat -e' lists them)." << "";
+        QTest::newRow("a cover set prints its ticked covers") << QStringList{"--print", "{set}"} << 0
+                                                             << sent.arg("KovraA") << "KovraA";
+        QTest::newRow("a cover set on a named printer") << QStringList{"--print", "--printer", "KovraB", "{set}"} << 0
+                                                        << sent.arg("KovraB") << "KovraB";
+        QTest::newRow("a cover set with nothing ticked") << QStringList{"--print", "{unticked}"} << 1
+                                                         << "the cover set {unticked} has no cover ticked for printing."
+                                                         << "";
+        QTest::newRow("a cover set ticking a cover without its picture")
+            << QStringList{"--print", "{noback}"} << 1
+            << "the Back cover is ticked in the cover set {noback} but has no picture." << "";
+        QTest::newRow("a picture given as a cover set") << QStringList{"--print", "{front}"} << 1
+                                                        << "the cover set {front} could not be opened: it is not a "
+                                                           "Kovra 2 cover set."
+                                                        << "";
+        QTest::newRow("a cover set that is not there") << QStringList{"--print", "{dir}/gone.kovra"} << 1
+                                                       << "the cover set {dir}/gone.kovra does not exist." << "";
+        QTest::newRow("a cover set and a cover") << QStringList{"--print", "{set}", "--front", "{front}"} << 2
+                                                 << "'--front' and a cover set cannot be used together: the set names "
+                                                    "its covers."
+                                                 << "";
+        QTest::newRow("two cover sets") << QStringList{"--print", "{set}", "{unticked}"} << 2
+                                        << "--print takes one cover set, not 2 files ('{set}', '{unticked}')." << "";
         QTest::newRow("a file in a folder that is not there")
             << QStringList{"--print", "--pdf", "{dir}/no such folder/covers.pdf", "--front", "{front}"} << 1
             << "the covers could not be written to {dir}/no such folder/covers.pdf." << "";
@@ -295,6 +343,33 @@ private slots:
         // Printing on another printer never makes it the default.
         QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no such folder"))));
+    }
+
+    // The set's covers land where the same pictures named one by one do,
+    // through the program as a script runs it.
+    void a_cover_set_prints_as_its_covers_named_one_by_one()
+    {
+        const QString byName = m_dir.filePath(QStringLiteral("by name.pdf"));
+        const QString bySet = m_dir.filePath(QStringLiteral("by set.pdf"));
+        const QString program = qEnvironmentVariable("KOVRA_APP_DIR") + QStringLiteral("/kovra2");
+        QProcessEnvironment env = console(m_dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("CUPS_SERVER"), qEnvironmentVariable("CUPS_SERVER"));
+        const Result a = throughProgram(program, expand({"--print", "--pdf", byName, "--front", "{front}", "--back", "{back}"}), env);
+        const Result b = throughProgram(program, expand({"--print", "--pdf", bySet, "{set}"}), env);
+        QCOMPARE(a.status, 0);
+        QCOMPARE(b.status, 0);
+        QCOMPARE(b.out, QStringLiteral("1 sheet of Letter paper written to %1.\n").arg(bySet));
+        const PdfProbe one = PdfProbe::read(byName), other = PdfProbe::read(bySet);
+        QCOMPARE(other.pages.size(), one.pages.size());
+        for (int page = 0; page < one.pages.size(); ++page) {
+            QCOMPARE(other.pages[page].mediaBox, one.pages[page].mediaBox);
+            QCOMPARE(other.pages[page].images.size(), one.pages[page].images.size());
+            for (int i = 0; i < one.pages[page].images.size(); ++i) {
+                const QRectF x = one.pages[page].images[i].visible(), y = other.pages[page].images[i].visible();
+                for (double d : {x.left() - y.left(), x.top() - y.top(), x.right() - y.right(), x.bottom() - y.bottom()})
+                    QVERIFY(qAbs(d) < 0.01 / 25.4 * 72);
+            }
+        }
     }
 
     // What the queue's driver writes still carries the words as text in embedded fonts.
