@@ -367,7 +367,8 @@ std::optional<int> CommandLine::run(int argc, char *argv[], QStringList *files)
     if (outcome.status == CommandLinePrint::Done) {
         print(stdout, outcome.message + QLatin1Char('\n'));
         if (!outcome.warning.isEmpty())
-            print(stderr, QStringLiteral("kovra2: %1\n").arg(outcome.warning));
+            for (const QString &line : outcome.warning.split(QLatin1Char('\n')))
+                print(stderr, QStringLiteral("kovra2: %1\n").arg(line));
     } else if (outcome.status == CommandLinePrint::Usage) {
         print(stderr, QStringLiteral("kovra2: %1\nTry 'kovra2 --help' for more information.\n").arg(outcome.message));
     } else {

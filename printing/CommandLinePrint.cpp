@@ -280,15 +280,18 @@ Outcome printSet(const Request &request, const CoverSet &set, const QString &war
                                   .arg(where.isEmpty() ? QStringLiteral("the default printer") : where));
     if (!caps.isFile)
         where = caps.name;
-    SheetPlan plan = CoverPrintJob::plannedFor(PrintGroups::printedOf(selection.ticked), selection, caps, request.paper);
+    // The printer's own alignment and the Cut Marks choice, as the window prints on it (read, never written).
+    const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
+    SheetPlan plan = CoverPrintJob::plannedFor(PrintGroups::printedOf(selection.ticked), selection, caps, request.paper,
+                                               alignment.cutMarks);
     if (const QString why = refusal(plan, caps, where); !why.isEmpty())
         return failed(Failed, why);
     if (plan.sheets.isEmpty())
         return failed(Failed, QStringLiteral("nothing to print."));
 
-    // The printer's own alignment, as the window prints on it (read, never written).
-    printer.setAdjustment(PrintAlignment::storedFor(caps).adjustment);
-    if (!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop))
+    printer.setAdjustment(alignment.adjustment);
+    const auto marks = [&](const PlannedSheet &sheet) { return PrintAlignment::marksFor(sheet, caps, alignment); };
+    if (!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop, marks))
         return failed(Failed, caps.isFile ? QStringLiteral("the covers could not be written to %1.").arg(where)
                                           : QStringLiteral("%1 did not take the covers.").arg(where));
 
@@ -300,6 +303,8 @@ Outcome printSet(const Request &request, const CoverSet &set, const QString &war
                            ? QStringLiteral("%1 is stopped: the covers wait in its queue until it is started again.").arg(where)
                            : QStringLiteral("%1 is stopped (%2): the covers wait in its queue until it is started again.")
                                  .arg(where, caps.stateMessage);
+    if (const QString unmarked = PrintAlignment::unmarkedLine(plan, caps, alignment); !unmarked.isEmpty())
+        done.warning += (done.warning.isEmpty() ? QString() : QStringLiteral("\n")) + unmarked;
     return done;
 }
 

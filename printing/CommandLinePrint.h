@@ -43,7 +43,7 @@ struct Outcome
 {
     int status = Failed;
     QString message; // one line: what was done (stdout), or why not (stderr)
-    QString warning; // one line for stderr beside a job that was sent, or empty
+    QString warning; // lines for stderr beside a job that was sent, or empty
 };
 
 // The option of a cover kind: "front", "inside", ..., "slim".

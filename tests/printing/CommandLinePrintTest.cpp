@@ -8,6 +8,7 @@
 #include "CupsServer.h"
 #include "PictureLoader.h"
 #include "SystemPrinter.h"
+#include "App.h"
 #include "AsOrdinaryUser.h"
 #include "PdfProbe.h"
 #include "ProcessRun.h"
@@ -610,6 +611,61 @@ private slots:
         const Area area{page.left() + border.left(), page.top() + border.bottom(), page.right() - border.right(),
                         page.bottom() - border.top()};
         verifyLayout(probe, layout, sheet, area, false);
+    }
+
+    void with_cut_marks_covers_at_the_corner_move_in_for_them_data()
+    {
+        QTest::addColumn<QStringList>("covers");
+        QTest::addColumn<Layout>("layout");
+        QTest::addColumn<QString>("warning");
+        constexpr double In = 6 * 1440 / 25.4; // the marks' 1 mm gap and 5 mm length
+        QTest::newRow("front") << QStringList{"--front", "{front}"}
+                               << Layout{{{In, In, 6840, 6840, {900, 900}}}} << QString();
+        // The lower insert keeps its place, and ends at the printable area's bottom.
+        QTest::newRow("three inserts")
+            << QStringList{"--back", "{back}", "--inside", "{inside}", "--front", "{front}"}
+            << Layout{{{In, In, 6840, 6840, {900, 900}}, {In, 7563, 6840, 6840, {500, 520}}},
+                      {{In, In, 8496, 6696, {700, 560}}}}
+            << QStringLiteral("No room for cut marks at the bottom of the Inside cover.");
+    }
+
+    // Cut Marks ticked in the window: the command line prints them too, the
+    // covers moved in from the printable area's top and left for them.
+    void with_cut_marks_covers_at_the_corner_move_in_for_them()
+    {
+        QFETCH(QStringList, covers);
+        QFETCH(Layout, layout);
+        QFETCH(QString, warning);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile ini(folder.filePath(QStringLiteral("kovra2.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrinterAlignment]\nCutMarks=1\n");
+        ini.close();
+        App::setPath(folder.path());
+        const auto back = qScopeGuard([] { App::setPath(QString()); });
+
+        const QString pdf = m_dir.filePath(QStringLiteral("marked.pdf"));
+        QFile::remove(pdf);
+        const Result r = inProcess(expand(QStringList{"--print", "--pdf", pdf} + covers));
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err, warning);
+        const PdfProbe probe = PdfProbe::read(pdf);
+        QVERIFY2(!probe.pages.isEmpty(), qPrintable(probe.error));
+        const QRectF page = probe.pages[0].mediaBox;
+        const Area area{page.left() + 18, page.top() + 36, page.right() - 18, page.bottom() - 36};
+        verifyLayout(probe, layout, QSizeF(612, 792), area, false);
+        // The mark above the first cover's top-left corner runs from 1 mm
+        // off it to the printable area's top edge.
+        bool found = false;
+        for (const PdfProbe::Stroke &s : probe.pages[0].strokes) {
+            const QPointF a = toJobTwips(s.line.p1(), area, false, false);
+            const QPointF b = toJobTwips(s.line.p2(), area, false, false);
+            const auto at = [](QPointF p, double x, double y) { return qAbs(p.x() - x) < Tolerance && qAbs(p.y() - y) < Tolerance; };
+            const double x = 6 * 1440 / 25.4, y = 5 * 1440 / 25.4;
+            found = found || (at(a, x, y) && at(b, x, 0)) || (at(b, x, y) && at(a, x, 0));
+        }
+        QVERIFY2(found, qPrintable(QStringLiteral("%1 strokes, none above the corner").arg(probe.pages[0].strokes.size())));
     }
 
     // The program as a script starts it: no display, no window, to a queue of
