@@ -4,6 +4,7 @@
 #include "CoverWords.h"
 #include "FitMode.h"
 #include "Picture.h"
+#include "PicturePlacement.h"
 
 #include <QList>
 #include <QMap>
@@ -22,5 +23,6 @@ struct CoverSelection
     Picture morePicture;
     FitMode moreFit = FitMode::Stretch;
     QMap<CoverKind, CoverWords> words; // a kind without an entry has no words
+    QMap<CoverKind, PicturePlacement> placement; // a kind without an entry is placed by its fit mode
     SpineReads spineReads = SpineReads::TopToBottom;
 };

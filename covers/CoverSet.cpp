@@ -129,19 +129,62 @@ void CoverSet::putPicture(CoverKind kind, const Picture &picture, const QString 
 {
     if (picture.isNull() && at(kind).picture.isNull())
         return;
-    m_undo->push(new PictureCommand(*this, kind, picture, name));
+    auto *step = new PictureCommand(*this, kind, picture, name);
+    // A placement by hand counts in the old picture's pixels: a new one
+    // starts from its fit mode, in the same undo step.
+    if (!at(kind).extra.contains(QLatin1String(PicturePlacement::Key))) {
+        m_undo->push(step);
+        return;
+    }
+    m_undo->beginMacro(step->text());
+    m_undo->push(step);
+    dropPlacement(kind);
+    m_undo->endMacro();
 }
 
 void CoverSet::changeFitMode(CoverKind kind, FitMode mode)
 {
-    if (at(kind).fit != mode)
-        m_undo->push(new FitModeCommand(*this, kind, mode));
+    // Choosing a fit mode also ends a placement by hand, as one step.
+    const bool placed = at(kind).extra.contains(QLatin1String(PicturePlacement::Key));
+    if (at(kind).fit == mode && !placed)
+        return;
+    auto *step = new FitModeCommand(*this, kind, mode);
+    if (!placed) {
+        m_undo->push(step);
+        return;
+    }
+    m_undo->beginMacro(step->text());
+    m_undo->push(step);
+    dropPlacement(kind);
+    m_undo->endMacro();
 }
 
-void CoverSet::replaceExtra(CoverKind kind, const QJsonObject &extra, const QString &text)
+void CoverSet::dropPlacement(CoverKind kind)
+{
+    QJsonObject extra = at(kind).extra;
+    extra.remove(QLatin1String(PicturePlacement::Key));
+    m_undo->push(new ExtraCommand(*this, kind, extra));
+}
+
+void CoverSet::replaceExtra(CoverKind kind, const QJsonObject &extra, const QString &text, bool typing)
 {
     if (at(kind).extra != extra)
-        m_undo->push(new ExtraCommand(*this, kind, extra, text));
+        m_undo->push(new ExtraCommand(*this, kind, extra, text, typing));
+}
+
+void CoverSet::replaceSetExtra(const QJsonObject &extra, const QString &text)
+{
+    if (m_setExtra != extra)
+        m_undo->push(new SetExtraCommand(*this, extra, text));
+}
+
+void CoverSet::setSetExtra(const QJsonObject &extra)
+{
+    if (m_setExtra == extra)
+        return;
+    m_setExtra = extra;
+    emit setExtraChanged();
+    emit changed();
 }
 
 void CoverSet::setMoreKind(const QString &key)
@@ -431,12 +474,17 @@ bool CoverSet::loadContents(const CoverSetContents &contents, QStringList *skipp
     setMoreActive(moreActive);
     setActiveKind(active);
     m_unknownCovers = unknown;
-    m_setExtra = keptExtra;
+    setSetExtra(keptExtra);
     m_loading = false;
     markClean();
     if (skipped)
         *skipped = said;
     return true;
+}
+
+PicturePlacement CoverSet::placementOf(CoverKind kind) const
+{
+    return PicturePlacement::fromJson(extra(kind).value(QLatin1String(PicturePlacement::Key)).toObject());
 }
 
 CoverSelection CoverSet::selection() const
@@ -457,6 +505,8 @@ CoverSelection CoverSet::selection() const
         if (words.isObject())
             if (CoverWords w = CoverWords::fromJson(words.toObject()); !w.isEmpty())
                 s.words.insert(kind, w);
+        if (const PicturePlacement placed = placementOf(kind); placed.isSet())
+            s.placement.insert(kind, placed);
     }
     s.spineReads = SpineDirection::fromJson(m_setExtra);
     return s;

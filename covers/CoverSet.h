@@ -41,6 +41,7 @@ public:
     QString pictureName(CoverKind kind) const; // the file it came from; empty for a paste or scan
     FitMode fitMode(CoverKind kind) const;
     QJsonObject extra(CoverKind kind) const;
+    PicturePlacement placementOf(CoverKind kind) const; // from the kind's extra; none: the fit mode places it
     bool isTicked(CoverKind kind) const;
     QList<CoverKind> ticked() const; // in catalogue order
     std::optional<CoverKind> activeKind() const; // none: the Scan tab is open
@@ -52,11 +53,14 @@ public:
     void setExtra(CoverKind kind, const QJsonObject &extra);
     void setTicked(CoverKind kind, bool ticked);
     void setActiveKind(std::optional<CoverKind> kind);
+    void setSetExtra(const QJsonObject &extra);
 
     // Undoable changes: each pushes one command (nothing when it changes nothing).
     void putPicture(CoverKind kind, const Picture &picture, const QString &name = QString());
     void changeFitMode(CoverKind kind, FitMode mode);
-    void replaceExtra(CoverKind kind, const QJsonObject &extra, const QString &text = QString());
+    // `typing`: merged with the next typing step of the same kind and text.
+    void replaceExtra(CoverKind kind, const QJsonObject &extra, const QString &text = QString(), bool typing = false);
+    void replaceSetExtra(const QJsonObject &extra, const QString &text);
 
     QUndoStack *undoStack() const { return m_undo.get(); }
 
@@ -122,6 +126,7 @@ signals:
     void pictureChanged(CoverKind kind);
     void fitModeChanged(CoverKind kind, FitMode mode);
     void extraChanged(CoverKind kind);
+    void setExtraChanged();
     void tickedChanged(CoverKind kind, bool ticked);
     void activeKindChanged(std::optional<CoverKind> kind);
     void modifiedChanged(bool modified);
@@ -145,6 +150,7 @@ private:
     Cover &at(CoverKind kind) { return m_covers[size_t(CoverCatalogue::index(kind))]; }
     const Cover &at(CoverKind kind) const { return m_covers[size_t(CoverCatalogue::index(kind))]; }
     void followModified();
+    void dropPlacement(CoverKind kind); // an undo step, inside another's macro
 
     std::array<Cover, CoverCatalogue::KindCount> m_covers{};
     std::array<bool, CoverCatalogue::KindCount> m_ticked{};

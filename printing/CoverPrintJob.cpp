@@ -119,10 +119,17 @@ QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selectio
     for (const PlannedCover &c : sheet.covers) {
         const Picture picture = pictureOf(c, selection);
         // A bleeding picture is placed on its bleed, so that it reaches past the cut evenly.
-        const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.pictureRect());
-        // Words belong to the eight kinds; a kind beyond them has none yet.
+        FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.pictureRect());
+        // Placement and words belong to the eight kinds; a kind beyond them has none yet.
+        const PicturePlacement placed = c.key.isEmpty() ? selection.placement.value(c.kind) : PicturePlacement{};
+        if (placed.isSet()) {
+            // Placed by hand: the crop's edges are the cover's cut edges; a bleed shows what lies beyond them.
+            place = Placement::place(placed, c.fit, QSizeF(picture.size()), c.rect);
+            place.clip = c.pictureRect();
+        }
         SheetCover cover{picture, place.drawn, place.clip,
                          c.key.isEmpty() ? wordsFor(c.kind, selection).words : LaidOutWords{}, c.rect};
+        cover.turn = placed.isSet() ? PicturePlacement::normalTurn(placed.turn) : 0;
         const CaseKind &kind = c.caseKind();
         if (kind.shape == CaseShape::Disc) {
             cover.disc = c.pictureRect();

@@ -100,6 +100,10 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
         platform->dialogParent = &form;
         CoverPrintJob::cmdPrint_Click(form.coverSet(), &form, *platform->printer, platform->jobOptions());
     };
+    hooks.coverPrinter = [weak = std::weak_ptr<PrintingPlatform>(platform)] {
+        const auto p = weak.lock();
+        return p && p->printer ? p->printer->capabilities() : PrinterCapabilities{};
+    };
     hooks.addPrintMenuItems = [platform](frmcovercreator &form, QMenu *fileMenu) {
         PrintMenu::Commands commands;
         commands.settings = &platform->settings();

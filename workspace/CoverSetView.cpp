@@ -1,6 +1,7 @@
 #include "CoverSetView.h"
 
 #include "CheckBox.h"
+#include "CoverLooks.h"
 #include "CoverSet.h"
 #include "ImageControl.h"
 #include "SSTab.h"
@@ -47,6 +48,12 @@ CoverSetView::CoverSetView(CoverSet &set, frmcovercreator &window)
         m_window.slotFor(kind)->setFitMode(mode);
         showResolution(kind);
     });
+    // The slot draws the cover as it prints: its placement and words live in the kind's extra.
+    connect(&set, &CoverSet::extraChanged, this, [this](CoverKind kind) { showLook(kind); });
+    connect(&set, &CoverSet::setExtraChanged, this, [this] {
+        for (CoverKind kind : CoverCatalogue::kinds())
+            showLook(kind);
+    });
     // Through the box's own value, so that its print rule runs as for a click.
     connect(&set, &CoverSet::tickedChanged, this,
             [this](CoverKind kind, bool on) { m_window.checkFor(kind)->setValue(on ? 1 : 0); });
@@ -70,7 +77,13 @@ void CoverSetView::showAll()
         slot->setPicture(m_set.picture(kind));
         slot->setFitMode(m_set.fitMode(kind));
         showResolution(kind);
+        showLook(kind);
         m_window.checkFor(kind)->setValue(m_set.isTicked(kind) ? 1 : 0);
     }
     m_window.SSTab1()->setTab(m_set.activeKind() ? CoverCatalogue::index(*m_set.activeKind()) : CoverCatalogue::ScanTab);
+}
+
+void CoverSetView::showLook(CoverKind kind)
+{
+    m_window.slotFor(kind)->setLook(CoverLooks::of(m_set, kind));
 }

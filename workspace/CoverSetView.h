@@ -22,6 +22,7 @@ public:
 private:
     void showAll();
     void showResolution(CoverKind kind);
+    void showLook(CoverKind kind);
 
     CoverSet &m_set;
     frmcovercreator &m_window;

@@ -159,6 +159,18 @@ void frmcovercreator::buildEditMenu()
     redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     edit->addAction(undo);
     edit->addAction(redo);
+
+    // The open cover's editor; the Scan tab has none.
+    edit->addSeparator();
+    QAction *editCover = edit->addAction(QStringLiteral("Edit Cover..."));
+    editCover->setObjectName(QStringLiteral("editCover"));
+    const auto follow = [this, editCover] { editCover->setEnabled(m_coverSet->activeKind().has_value()); };
+    follow();
+    connect(m_coverSet.get(), &CoverSet::activeKindChanged, editCover, follow);
+    connect(editCover, &QAction::triggered, this, [this] {
+        if (const std::optional<CoverKind> kind = m_coverSet->activeKind())
+            m_slotPictures->editCover(*kind);
+    });
 }
 
 void frmcovercreator::buildToolbar(QWidget *client)

@@ -59,6 +59,7 @@ public:
 
     // The document the window shows: pictures, fit modes, ticks, open tab.
     CoverSet &coverSet() const { return *m_coverSet; }
+    const MainWindowHooks &hooks() const { return m_hooks; }
 
     bool InTray() const { return m_inTray; }
     void setInTray(bool inTray) { m_inTray = inTray; }
