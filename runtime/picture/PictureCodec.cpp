@@ -246,6 +246,9 @@ QString reasonText(Refusal refusal)
     case Refusal::TooWide: return QStringLiteral("wider or taller than %1 pixels").arg(MaxSide);
     case Refusal::FileTooLarge: return QStringLiteral("larger than %1 MB").arg(MaxFileBytes >> 20);
     case Refusal::Unreadable: return QStringLiteral("cannot be read");
+    case Refusal::TooManyScans:
+        return QStringLiteral("a progressive JPEG of more than %1 scans").arg(JpegDecoder::MaxScans);
+    case Refusal::Stopped: return QStringLiteral("stopped before it was read");
     }
     return {};
 }
@@ -285,7 +288,7 @@ QImage flattened(const QImage &image)
     return opaque;
 }
 
-Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover)
+Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover, const std::atomic<bool> *stop)
 {
     Decoded out;
     try {
@@ -297,7 +300,11 @@ Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover)
         QImage image;
         QSize stored;
         if (out.format == "jpeg") {
-            JpegDecoder::Result r = JpegDecoder::decodeCovering(bytes, storedCover);
+            // Cut off or built of too many scans: known from its markers, in
+            // a millisecond, where a decode would take seconds to find out.
+            if (const Refusal r = JpegDecoder::checkStructure(bytes); r != Refusal::None)
+                refuse(r);
+            JpegDecoder::Result r = JpegDecoder::decodeCovering(bytes, storedCover, stop);
             if (r.image.isNull())
                 refuse(r.refusal, r.detail);
             image = std::move(r.image);
@@ -322,6 +329,50 @@ Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover)
         out.detail = f.detail;
     } catch (const std::bad_alloc &) {
         out.image = QImage();
+        out.refusal = Refusal::TooManyPixels;
+        out.detail = QStringLiteral("out of memory");
+    }
+    return out;
+}
+
+Decoded inspect(const QByteArray &bytes)
+{
+    Decoded out;
+    try {
+        out.format = formatOf(bytes);
+        if (out.format.isEmpty())
+            refuse(Refusal::NotAPicture);
+        QSize stored;
+        if (out.format == "jpeg") {
+            if (const Refusal r = JpegDecoder::checkStructure(bytes); r != Refusal::None)
+                refuse(r);
+            const JpegDecoder::Result header = JpegDecoder::readHeader(bytes);
+            if (header.refusal != Refusal::None)
+                refuse(header.refusal, header.detail);
+            stored = header.stored;
+        } else {
+            if (out.format == "gif")
+                checkGif(bytes);
+            else if (out.format == "bmp")
+                checkBmp(bytes);
+            else if (out.format == "png")
+                checkPng(bytes);
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, out.format);
+            stored = reader.size();
+            if (!stored.isValid())
+                refuse(Refusal::Damaged, reader.errorString());
+        }
+        checkDimensions(stored.width(), stored.height());
+        out.size = transposes(orientationOf(bytes, out.format)) ? stored.transposed() : stored;
+    } catch (const Failure &f) {
+        out.size = QSize();
+        out.refusal = f.refusal;
+        out.detail = f.detail;
+    } catch (const std::bad_alloc &) {
+        out.size = QSize();
         out.refusal = Refusal::TooManyPixels;
         out.detail = QStringLiteral("out of memory");
     }
@@ -369,6 +420,10 @@ bool canDecode(const QByteArray &bytes, const QByteArray &format)
 {
     if (format.isEmpty() || formatOf(bytes) != format)
         return false;
+    // The header, read here: asking Qt would load every image plugin it has,
+    // which costs a command-line print more than the check itself.
+    if (format == "jpeg")
+        return JpegDecoder::readHeader(bytes).refusal == Refusal::None;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
