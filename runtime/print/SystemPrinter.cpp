@@ -11,6 +11,7 @@
 #include "SheetPainter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QSaveFile>
@@ -46,7 +47,51 @@ struct SystemPrinter::Document
     }
 };
 
-SystemPrinter::SystemPrinter() = default;
+// What the print system said while this job was planned, taken once by the
+// document that follows: a job asks for the destinations and the printer's
+// capabilities to plan, and again to open its document, and each answer is
+// several round trips to the server. The next job asks afresh.
+struct SystemPrinter::Recent
+{
+    // Long enough for a job's planning and its document, too short for a
+    // printer switched or stopped in between to go unseen.
+    static constexpr int FreshMs = 2000;
+    QElapsedTimer listed;
+    QList<CupsDestinations::Destination> destinations;
+    QElapsedTimer read;
+    QString name;
+    PrinterCapabilities capabilities;
+};
+
+SystemPrinter::SystemPrinter()
+    : m_recent(std::make_unique<Recent>())
+{
+}
+
+QList<CupsDestinations::Destination> SystemPrinter::destinations(bool fresh) const
+{
+    Recent &r = *m_recent;
+    if (fresh || !r.listed.isValid() || r.listed.elapsed() > Recent::FreshMs) {
+        r.destinations = CupsDestinations::all();
+        r.listed.start();
+    }
+    if (!fresh)
+        r.listed.invalidate(); // taken
+    return r.destinations;
+}
+
+PrinterCapabilities SystemPrinter::read(const QString &destination, bool fresh) const
+{
+    Recent &r = *m_recent;
+    if (fresh || r.name != destination || !r.read.isValid() || r.read.elapsed() > Recent::FreshMs) {
+        r.capabilities = CupsPrinterInfo::read(destination);
+        r.name = destination;
+        r.read.start();
+    }
+    if (!fresh)
+        r.read.invalidate(); // taken
+    return r.capabilities;
+}
 
 SystemPrinter::~SystemPrinter()
 {
@@ -80,6 +125,14 @@ bool SystemPrinter::setOrientation(int orientation)
     return true;
 }
 
+bool SystemPrinter::setFileResolution(double dpi)
+{
+    if (!(dpi >= MinResolution && dpi <= MaxResolution))
+        return false;
+    m_fileDpi = dpi;
+    return true;
+}
+
 QString SystemPrinter::deviceName() const
 {
     if (m_doc && !m_doc->destination.isEmpty())
@@ -105,7 +158,7 @@ bool SystemPrinter::openDocument()
             m_fileFailed(m_outputFile);
         return false;
     }
-    const QList<CupsDestinations::Destination> destinations = CupsDestinations::all();
+    const QList<CupsDestinations::Destination> destinations = this->destinations(false);
     if (destinations.isEmpty()) {
         const QString path = m_fallback ? m_fallback() : QString();
         if (path.isEmpty())
@@ -148,20 +201,20 @@ PrinterCapabilities SystemPrinter::capabilities() const
 {
     if (!m_outputFile.isEmpty())
         return CupsPrinterInfo::fileCapabilities();
-    const QList<CupsDestinations::Destination> destinations = CupsDestinations::all();
+    const QList<CupsDestinations::Destination> destinations = this->destinations(true);
     if (destinations.isEmpty())
         return CupsPrinterInfo::fileCapabilities();
     const auto chosen = destination(destinations);
     if (!chosen)
         return {};
-    return CupsPrinterInfo::read(chosen->name);
+    return read(chosen->name, true);
 }
 
 bool SystemPrinter::openOnPrinter(const QString &destination)
 {
     auto doc = std::make_unique<Document>();
     doc->destination = destination;
-    doc->printer = CupsPrinterInfo::read(destination);
+    doc->printer = read(destination, false);
     if (!doc->printer.known())
         return false;
     // 0700 folder, 0600 file: the covers are nobody else's business.
@@ -182,7 +235,7 @@ bool SystemPrinter::openOnFile(const QString &path)
     doc->file = std::make_unique<QSaveFile>(path);
     if (!doc->file->open(QIODevice::WriteOnly))
         return false;
-    doc->device = std::make_unique<PdfDevice>(doc->file.get(), FileResolution);
+    doc->device = std::make_unique<PdfDevice>(doc->file.get(), m_fileDpi);
     return open(std::move(doc));
 }
 

@@ -63,10 +63,17 @@ public:
     }
     // Every document goes into this PDF file, printers or not.
     void setOutputFile(const QString &path) { m_outputFile = path; }
+    // The resolution a PDF file's pictures are placed at: that of the printer
+    // it is made for. JPEGs that printer would take as they are go in as
+    // their own bytes; others are resampled to it. Out of range: ignored.
+    bool setFileResolution(double dpi);
+    double fileResolution() const { return m_fileDpi; }
 
-    // The resolution used for a PDF file written instead of printing, and
-    // for a printer that does not state its own.
-    static constexpr double FileResolution = 300.0;
+    // A PDF file made for no printer in particular, and a printer that does
+    // not state its resolution: fine enough for any photo printer's paper.
+    static constexpr double FileResolution = 600.0;
+    static constexpr double MinResolution = 72.0;
+    static constexpr double MaxResolution = 2400.0;
 
     // Why the last document did not reach its destination; empty when it did.
     QString lastError() const { return m_lastError; }
@@ -75,18 +82,28 @@ private:
     struct Document;
     bool openDocument();
     std::optional<CupsDestinations::Destination> destination(const QList<CupsDestinations::Destination> &all) const;
+    // `fresh`: asked now, and kept for the document; otherwise what was
+    // asked for this job a moment ago, taken once.
+    QList<CupsDestinations::Destination> destinations(bool fresh) const;
+    PrinterCapabilities read(const QString &destination, bool fresh) const;
     bool openOnPrinter(const QString &destination);
     bool openOnFile(const QString &path);
     bool open(std::unique_ptr<Document> doc);
     bool applyLayout(bool firstPage);
     bool drawPage();
 
+    // What the print system said a moment ago: a job asks for the
+    // destinations and the printer's capabilities to plan, and again to open
+    // its document, and each answer is several round trips to the server.
+    struct Recent;
+    std::unique_ptr<Recent> m_recent;
     std::unique_ptr<Document> m_doc;
     FallbackFile m_fallback;
     FileFailed m_fileFailed;
     QString m_fixedDevice;
     QString m_lastError;
     QString m_outputFile;
+    double m_fileDpi = FileResolution;
     int m_paper = Letter;
     int m_orientation = Portrait;
     bool m_trackDefault = true;
