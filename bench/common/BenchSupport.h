@@ -39,6 +39,19 @@ inline double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+inline QString firstLineOf(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // time(1) puts "Command exited with non-zero status N" first when it did.
+    QString last;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            last = QString::fromLocal8Bit(line).trimmed();
+    return last;
+}
+
 inline double nowMs()
 {
     timespec t{};
@@ -47,7 +60,10 @@ inline double nowMs()
 }
 
 // One whole process: its wall time from spawn to exit, its peak resident set
-// (getrusage of the child, as /usr/bin/time -v reports it) and its status.
+// and its status. The peak is /usr/bin/time's report of the program: the
+// kernel carries a process's high-water mark across fork and exec, so a
+// child spawned straight from this (large) process would be charged with
+// this one's memory; spawned from the small `time`, it is charged its own.
 struct Process
 {
     double ms = 0;
@@ -55,8 +71,20 @@ struct Process
     int status = -1; // exit status; -1 when it could not start or was killed
 };
 
-inline Process runProcess(const QStringList &command, const QString &quietOutput = QStringLiteral("/dev/null"))
+inline Process runProcess(const QStringList &program, const QString &quietOutput = QStringLiteral("/dev/null"))
 {
+    static const QString peakFile = [] {
+        char name[] = "/tmp/kovra-bench-peak-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            ::close(fd);
+        return QString::fromLocal8Bit(name);
+    }();
+    const bool timed = QFile::exists(QStringLiteral("/usr/bin/time"));
+    QStringList command = program;
+    if (timed)
+        command = QStringList{QStringLiteral("/usr/bin/time"), QStringLiteral("-f"), QStringLiteral("%M"),
+                              QStringLiteral("-o"), peakFile} + program;
     std::vector<QByteArray> args;
     for (const QString &a : command)
         args.push_back(QFile::encodeName(a));
@@ -80,7 +108,7 @@ inline Process runProcess(const QStringList &command, const QString &quietOutput
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     p.ms = nowMs() - start;
-    p.peakKb = usage.ru_maxrss;
+    p.peakKb = timed ? firstLineOf(peakFile).toLong() : usage.ru_maxrss;
     p.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return p;
 }
