@@ -21,7 +21,7 @@ struct QtOption { const char *name; bool value; };
 constexpr QtOption QtOptions[] = {
     {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
     {"qwindowgeometry", true}, {"geometry", true}, {"qwindowicon", true}, {"qwindowtitle", true},
-    {"title", true}, {"display", true}, {"style", true}, {"stylesheet", true}, {"session", true},
+    {"display", true}, {"style", true}, {"stylesheet", true}, {"session", true},
     {"reverse", false}, {"widgetcount", false}, {"nograb", false}, {"dograb", false}, {"sync", false},
 };
 
@@ -60,12 +60,26 @@ CommandLine::CommandLine()
               QStringLiteral("With --print: auto (a paper the printer offers; the default), letter (Letter, and "
                              "Legal for DVD, DS and SLIM) or a4."),
               QStringLiteral("auto|letter|a4"))
+    , m_title(QStringLiteral("title"), QStringLiteral("With --print: the title, at the top of each front."),
+              QStringLiteral("TEXT"))
+    , m_artist(QStringLiteral("artist"), QStringLiteral("With --print: the artist, under the title."),
+               QStringLiteral("TEXT"))
+    , m_spine(QStringLiteral("spine"),
+              QStringLiteral("With --print: the text on every spine (default: \"ARTIST - TITLE\", or the title alone)."),
+              QStringLiteral("TEXT"))
+    , m_tracks(QStringLiteral("tracks"),
+               QStringLiteral("With --print: a UTF-8 file of tracks, one a line, each may end in a time (4:05); "
+                              "set on the back."),
+               QStringLiteral("FILE"))
+    , m_font(QStringLiteral("font"), QStringLiteral("With --print: the font family of the words."),
+             QStringLiteral("FAMILY"))
 {
     QCommandLineParser &p = m_parser;
     p.setApplicationDescription(
         QStringLiteral("Prints covers for disc and game cases at their true size.\n"
                        "Without options it opens its window; --print prints without one:\n"
-                       "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4] COVERS\n"
+                       "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4]\n"
+                       "         [--title TEXT] [--artist TEXT] [--spine TEXT] [--tracks FILE] [--font FAMILY] COVERS\n"
                        "COVERS are any of --front, --inside and --back, or one of --dvd, --mini,\n"
                        "--psp, --ds and --slim, each with its picture file. Exit status: 0 when\n"
                        "the covers were printed or written, 1 when nothing was, 2 for a wrong command."));
@@ -76,10 +90,12 @@ CommandLine::CommandLine()
     p.addOption(m_printer);
     p.addOption(m_pdf);
     p.addOption(m_paper);
+    for (const QCommandLineOption *words : {&m_title, &m_artist, &m_spine, &m_tracks, &m_font})
+        p.addOption(*words);
     for (CoverKind kind : CoverCatalogue::kinds()) {
         m_covers.append(QCommandLineOption(
             CommandLinePrint::optionName(kind),
-            QStringLiteral("With --print: the picture for the %1 cover (BMP, GIF or JPEG).")
+            QStringLiteral("With --print: the picture for the %1 cover (BMP, GIF, JPEG, PNG, TIFF or WebP; TIFF and WebP with Qt's image format plugins).")
                 .arg(CoverText::caption(kind)),
             QStringLiteral("FILE")));
         p.addOption(m_covers.last());
@@ -119,8 +135,11 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
 bool CommandLine::readPrint(Parsed &result) const
 {
     const QCommandLineParser &p = m_parser;
-    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper};
+    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper, m_artist, m_spine, m_tracks, m_font};
     printOnly += m_covers;
+    // Without --print, -title stays the window system's own option.
+    QList<QCommandLineOption> once = printOnly;
+    once.append(m_title);
     if (!p.isSet(m_print)) {
         for (const QCommandLineOption &option : printOnly)
             if (p.isSet(option)) {
@@ -129,23 +148,30 @@ bool CommandLine::readPrint(Parsed &result) const
             }
         return true;
     }
-    for (const QCommandLineOption &option : printOnly)
+    for (const QCommandLineOption &option : once)
         if (p.values(option).size() > 1) {
             result.error = QStringLiteral("'--%1' is given more than once.").arg(option.names().constFirst());
             return false;
         }
     // An empty name (a script's unset variable) must not quietly mean "the default".
-    for (const QCommandLineOption &option : {m_printer, m_pdf})
+    for (const QCommandLineOption &option : {m_printer, m_pdf, m_tracks, m_font})
         if (p.isSet(option) && p.value(option).isEmpty()) {
+            const QString &value = option.valueName();
             result.error = QStringLiteral("'--%1' needs a %2.")
                                .arg(option.names().constFirst(),
-                                    option.valueName() == QLatin1String("NAME") ? QStringLiteral("printer name")
-                                                                                : QStringLiteral("file name"));
+                                    value == QLatin1String("NAME")     ? QStringLiteral("printer name")
+                                    : value == QLatin1String("FAMILY") ? QStringLiteral("font family")
+                                                                       : QStringLiteral("file name"));
             return false;
         }
     CommandLinePrint::Request &request = result.print;
     request.printer = p.value(m_printer);
     request.pdf = p.value(m_pdf);
+    request.title = p.value(m_title);
+    request.artist = p.value(m_artist);
+    request.spine = p.value(m_spine);
+    request.tracks = p.value(m_tracks);
+    request.font = p.value(m_font);
     if (p.isSet(m_paper)) {
         const std::optional<PaperPolicy> paper = CommandLinePrint::paperPolicy(p.value(m_paper));
         if (!paper) {

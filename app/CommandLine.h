@@ -51,5 +51,10 @@ private:
     QCommandLineOption m_printer;
     QCommandLineOption m_pdf;
     QCommandLineOption m_paper;
+    QCommandLineOption m_title;
+    QCommandLineOption m_artist;
+    QCommandLineOption m_spine;
+    QCommandLineOption m_tracks;
+    QCommandLineOption m_font;
     QList<QCommandLineOption> m_covers; // one per cover kind, in catalogue order
 };

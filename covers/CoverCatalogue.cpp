@@ -1,10 +1,15 @@
 #include "CoverCatalogue.h"
 
+#include "Cases.h"
+
 namespace CoverCatalogue {
 
 const std::array<CoverKindInfo, TabCount> &rows()
 {
-    static const std::array<CoverKindInfo, TabCount> table = {{
+    // The window's names for each tab live here; which kinds print together
+    // comes from the case data.
+    static const std::array<CoverKindInfo, TabCount> table = [] {
+        std::array<CoverKindInfo, TabCount> rows = {{
         {0, "Front", "Image1", "Check1", "Front", "Print front cd cover.", PrintGroup::CdCase},
         {1, "Inside", "Image2", "Check2", "Inside", "Print inside cd cover.", PrintGroup::CdCase},
         {2, "Back", "Image3", "Check3", "Back", "Print back cd cover (not needed for slim jewel cases).", PrintGroup::CdCase},
@@ -14,7 +19,11 @@ const std::array<CoverKindInfo, TabCount> &rows()
         {6, "DS", "Image7", "Check7", "DS", "Print DS cover.", PrintGroup::Standalone},
         {7, "SLIM", "Image8", "Check8", "SLIM", "Print DVD SLIM cover.", PrintGroup::Standalone},
         {8, "Scan", "Image20", "", "", "", PrintGroup::NotPrintable},
-    }};
+        }};
+        for (CoverKind kind : kinds())
+            rows[static_cast<size_t>(index(kind))].Group = Cases::shipped().kind(kind).group;
+        return rows;
+    }();
     return table;
 }
 

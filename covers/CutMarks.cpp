@@ -1,5 +1,7 @@
 #include "CutMarks.h"
 
+#include "Twips.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -7,7 +9,7 @@ namespace CutMarks {
 
 namespace {
 
-constexpr double TwipsPerMm = 1440.0 / 25.4;
+constexpr double TwipsPerMm = Twips::PerMillimetre;
 
 struct Start
 {
@@ -73,8 +75,11 @@ QList<QLineF> forSheet(const PlannedSheet &sheet, const QSizeF &printable)
             {{r.left() - gap, r.bottom()}, left},  {{r.left(), r.bottom() + gap}, down},
             {{r.right() + gap, r.bottom()}, right}, {{r.right(), r.bottom() + gap}, down},
         };
-        for (double fold : CoverSizes::folds(c.kind)) {
-            const double x = r.left() + fold * r.width() / CoverSizes::size(c.kind).width();
+        // The paper's own folds where it has them, else the kind's, spread over the cover.
+        const CaseKind &kind = c.caseKind();
+        const double scale = c.folds.isEmpty() ? r.width() / kind.size.width() : 1.0;
+        for (double fold : c.folds.isEmpty() ? kind.folds() : c.folds) {
+            const double x = r.left() + fold * scale;
             starts.append({{x, r.top() - gap}, up});
             starts.append({{x, r.bottom() + gap}, down});
         }

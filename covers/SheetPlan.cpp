@@ -2,6 +2,7 @@
 
 #include "PaperSizes.h"
 #include "PrintGroups.h"
+#include "Twips.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,57 +11,28 @@ namespace CoverSizes {
 
 QSizeF size(CoverKind kind)
 {
-    switch (kind) {
-    case CoverKind::Front:
-    case CoverKind::Inside: return {6840, 6840};
-    case CoverKind::Back: return {8496, 6696};
-    case CoverKind::DVD: return {15390, 10260};
-    case CoverKind::Mini: return {4680, 4968};
-    case CoverKind::PSP: return {11880, 9540};
-    case CoverKind::DS: return {15652.8, 6580.8}; // 10.87 x 4.57 in exactly
-    case CoverKind::SLIM: return {15030, 10260};
-    }
-    return {};
+    return Cases::shipped().kind(kind).size;
 }
-
-namespace {
-constexpr double TwipsPerMm = 1440.0 / 25.4;
-
-// A wrap folds on both sides of a spine in its middle: the back and front
-// panels are equal.
-QList<double> spineInTheMiddle(CoverKind kind, double spineMm)
-{
-    const double panel = (size(kind).width() - spineMm * TwipsPerMm) / 2;
-    return {panel, panel + spineMm * TwipsPerMm};
-}
-} // namespace
 
 QList<double> folds(CoverKind kind)
 {
-    switch (kind) {
-    case CoverKind::Back: {
-        // Jewel case tray card: a 6.5 mm spine at each end, 136.86 mm between them.
-        const double spine = 6.5 * TwipsPerMm;
-        return {spine, size(kind).width() - spine};
-    }
-    case CoverKind::DVD: return spineInTheMiddle(kind, 14); // 14 mm keep case: 2 x 128.73 mm + 14 mm
-    case CoverKind::SLIM: return spineInTheMiddle(kind, 7);  // 7 mm slim case: 2 x 129.06 mm + 7 mm
-    case CoverKind::PSP: return spineInTheMiddle(kind, 14);  // UMD keep case: 2 x 97.78 mm + 14 mm
-    case CoverKind::Front:
-    case CoverKind::Inside:
-    case CoverKind::Mini:
-    case CoverKind::DS: break;
-    }
-    return {};
+    return Cases::shipped().kind(kind).folds();
 }
 
 int classicPaper(CoverKind kind)
 {
-    return kind == CoverKind::DVD || kind == CoverKind::DS || kind == CoverKind::SLIM ? PaperSizes::Legal
-                                                                                       : PaperSizes::Letter;
+    return Cases::shipped().kind(kind).classicPaper;
 }
 
 } // namespace CoverSizes
+
+const CaseKind &PlannedCover::caseKind() const
+{
+    if (!key.isEmpty())
+        if (const CaseKind *k = Cases::installed().kind(key))
+            return *k;
+    return Cases::shipped().kind(kind);
+}
 
 QList<int> SheetPlan::papers() const
 {
@@ -81,9 +53,18 @@ constexpr int Landscape = 2;
 
 QSizeF paperSize(int paper, int orientation)
 {
-    // From millimetres: Qt rounds a metric sheet's size in points.
-    const QSizeF mm = PaperSizes::pageSize(paper).size(QPageSize::Millimeter);
-    const QSizeF twips(mm.width() / 25.4 * 1440.0, mm.height() / 25.4 * 1440.0);
+    // Exact: Qt rounds a metric sheet's size in points.
+    const QSizeF twips = PaperSizes::points(PaperSizes::pageSize(paper)) * Twips::PerPoint;
+    return orientation == Landscape ? twips.transposed() : twips;
+}
+
+// The sheet the printer lays the paper out on: its driver's own where it
+// states one (a rounded A4), the exact paper otherwise.
+QSizeF sheetOn(int paper, int orientation, const PaperOffer *offer)
+{
+    if (!offer || offer->sheet.isEmpty())
+        return paperSize(paper, orientation);
+    const QSizeF twips = offer->sheet * Twips::PerPoint;
     return orientation == Landscape ? twips.transposed() : twips;
 }
 
@@ -94,6 +75,20 @@ QMarginsF turnedMargins(const QMarginsF &m, int orientation)
     return orientation == Landscape ? QMarginsF(m.bottom(), m.left(), m.top(), m.right()) : m;
 }
 
+// A cover to lay out: one of the eight, or a kind of the case data.
+struct Item
+{
+    CoverKind kind = CoverKind::Front;
+    QString key; // empty for one of the eight
+    QSizeF size;
+    bool cdInsert = false;
+};
+
+Item itemFor(CoverKind kind)
+{
+    return Item{kind, QString(), CoverSizes::size(kind), PrintGroups::isCdInsert(kind)};
+}
+
 struct Layout
 {
     QList<PlannedSheet> sheets;
@@ -102,33 +97,33 @@ struct Layout
     QList<Overhang> overhangs;
 };
 
-Layout layOut(const QList<CoverKind> &kinds, int paper, int orientation, const PrinterCapabilities &printer)
+Layout layOut(const QList<Item> &kinds, int paper, int orientation, const PrinterCapabilities &printer)
 {
     Layout layout;
     const QSizeF area = printableSize(paper, orientation, printer);
     const PaperOffer *offer = printer.offer(paper);
     const QMarginsF border = offer ? turnedMargins(offer->margins, orientation) * TwipsPerPoint : QMarginsF();
-    const QSizeF sheet = paperSize(paper, orientation);
+    const QSizeF sheet = sheetOn(paper, orientation, offer);
 
-    for (CoverKind kind : kinds) {
-        const QSizeF size = CoverSizes::size(kind);
+    for (const Item &item : kinds) {
+        const QSizeF size = item.size;
         // The inserts take their classic places: the top, then below it; a second
         // one that would not fit below goes to the top of a new sheet.
         double y = 0;
-        const bool second = !layout.sheets.isEmpty() && PrintGroups::isCdInsert(kind)
+        const bool second = !layout.sheets.isEmpty() && item.cdInsert
                             && layout.sheets.last().covers.size() == 1;
         if (second && CoverSizes::CdSecondPosition + size.height() <= area.height() + Tolerance)
             y = CoverSizes::CdSecondPosition;
         if (y == 0)
             layout.sheets.append(PlannedSheet{paper, orientation, {}});
         const QRectF rect(QPointF(0, y), size);
-        layout.sheets.last().covers.append(PlannedCover{kind, rect, FitMode::Stretch});
+        layout.sheets.last().covers.append(PlannedCover{item.kind, rect, FitMode::Stretch, item.key, {}, {}});
 
         const double right = rect.right() - area.width();
         const double bottom = rect.bottom() - area.height();
         if (right > Tolerance || bottom > Tolerance) {
             layout.printable = false;
-            layout.overhangs.append(Overhang{kind, paper, std::max(0.0, right), std::max(0.0, bottom)});
+            layout.overhangs.append(Overhang{item.kind, paper, std::max(0.0, right), std::max(0.0, bottom), 0, 0, item.key});
         }
         if (border.left() + rect.right() > sheet.width() + Tolerance
             || border.top() + rect.bottom() > sheet.height() + Tolerance)
@@ -143,25 +138,32 @@ bool knownPaper(int paper) { return PaperSizes::pageSize(paper).isValid(); }
 
 QSizeF printableSize(int paper, int orientation, const PrinterCapabilities &printer)
 {
-    const QSizeF sheet = paperSize(paper, orientation);
     const PaperOffer *offer = printer.offer(paper);
+    const QSizeF sheet = sheetOn(paper, orientation, offer);
     if (!offer)
         return sheet;
     const QMarginsF m = turnedMargins(offer->margins, orientation) * TwipsPerPoint;
     return {sheet.width() - m.left() - m.right(), sheet.height() - m.top() - m.bottom()};
 }
 
-SheetPlan plan(const QList<CoverKind> &ticked, PaperPolicy policy, const PrinterCapabilities &printer)
+namespace {
+
+SheetPlan planItems(QList<Item> kinds, int classic, bool orientationFirst, PaperPolicy policy,
+                    const PrinterCapabilities &printer)
 {
     SheetPlan result;
-    QList<CoverKind> kinds = PrintGroups::printedOf(ticked);
     if (kinds.isEmpty())
         return result;
-    const bool alone = !PrintGroups::isCdInsert(kinds.first());
+    const bool alone = !kinds.first().cdInsert;
     const int orientation = alone ? Landscape : Portrait;
-    const int classic = CoverSizes::classicPaper(kinds.first());
-    result.orientationFirst = kinds.first() == CoverKind::DS;
+    result.orientationFirst = orientationFirst;
     result.letterAfterwards = classic == PaperSizes::Legal;
+    const auto leaveOut = [&result](const Item &item) {
+        if (item.key.isEmpty())
+            result.fitsNoPaper.append(item.kind);
+        else
+            result.fitsNoPaperKeys.append(item.key);
+    };
 
     const auto finish = [&](const Layout &layout) {
         result.sheets = layout.sheets;
@@ -209,24 +211,138 @@ SheetPlan plan(const QList<CoverKind> &ticked, PaperPolicy policy, const Printer
         if (onPaper)
             return finish(*onPaper);
         // Leave out what no paper holds even alone, and lay out the rest.
-        QList<CoverKind> kept;
-        for (CoverKind kind : kinds) {
+        QList<Item> kept;
+        for (const Item &kind : kinds) {
             bool fits = false;
             for (int paper : candidates)
                 fits = fits || layOut({kind}, paper, orientation, printer).onPaper;
             if (fits)
                 kept.append(kind);
             else
-                result.fitsNoPaper.append(kind);
+                leaveOut(kind);
         }
         if (kept.size() == kinds.size()) {
             // Each fits some paper alone, but none holds them all: say so rather than guess.
-            result.fitsNoPaper.append(kinds);
+            for (const Item &kind : kinds)
+                leaveOut(kind);
             break;
         }
         kinds = kept;
     }
     return result;
+}
+
+} // namespace
+
+SheetPlan plan(const QList<CoverKind> &ticked, PaperPolicy policy, const PrinterCapabilities &printer)
+{
+    const QList<CoverKind> kinds = PrintGroups::printedOf(ticked);
+    if (kinds.isEmpty())
+        return {};
+    QList<Item> items;
+    for (CoverKind kind : kinds)
+        items.append(itemFor(kind));
+    const CaseKind &first = Cases::shipped().kind(kinds.first());
+    return planItems(items, first.classicPaper, first.orientationFirst, policy, printer);
+}
+
+SheetPlan planKind(const CaseKind &kind, PaperPolicy policy, const PrinterCapabilities &printer)
+{
+    if (kind.catalogueKind)
+        return plan({*kind.catalogueKind}, policy, printer);
+    const Item item{CoverKind::Front, kind.key, kind.size, false};
+    return planItems({item}, kind.classicPaper, kind.orientationFirst, policy, printer);
+}
+
+SheetPlan planOnStock(const QStringList &kindKeys, const Stock &stock, const PrinterCapabilities &printer,
+                      const Cases &cases)
+{
+    SheetPlan result;
+    const PaperOffer *offer = printer.offer(stock.paper);
+    if (!printer.papers.isEmpty() && !offer)
+        result.paperNotOffered = stock.paper;
+    const int orientation = stock.orientation;
+    const QMarginsF border = offer ? turnedMargins(offer->margins, orientation) * TwipsPerPoint : QMarginsF();
+    const QSizeF area = printableSize(stock.paper, orientation, printer);
+
+    QList<bool> taken(stock.places.size(), false);
+    for (const QString &key : kindKeys) {
+        const CaseKind *kind = cases.kind(key);
+        if (!kind) {
+            result.notOnStock.append(key);
+            continue;
+        }
+        // A place takes the kind it was made for, or any of the same size
+        // and shape: a booklet place holds Front as well as Inside.
+        const auto fits = [&](const StockPlace &place) {
+            const CaseKind *made = cases.kind(place.kind);
+            return place.kind == key
+                   || (made && made->shape == kind->shape && std::abs(made->size.width() - kind->size.width()) <= Tolerance
+                       && std::abs(made->size.height() - kind->size.height()) <= Tolerance);
+        };
+        int found = -1;
+        for (int attempt = 0; attempt < 2 && found < 0; ++attempt) {
+            for (int i = 0; i < stock.places.size() && found < 0; ++i)
+                if (!taken[i] && fits(stock.places[i]))
+                    found = i;
+            if (found < 0 && attempt == 0) {
+                if (!std::any_of(stock.places.begin(), stock.places.end(), fits))
+                    break;
+                // This sheet is full for the kind: a fresh sheet.
+                taken.fill(false);
+                result.sheets.append(PlannedSheet{stock.paper, orientation, {}});
+            }
+        }
+        if (found < 0) {
+            result.notOnStock.append(key);
+            continue;
+        }
+        if (result.sheets.isEmpty())
+            result.sheets.append(PlannedSheet{stock.paper, orientation, {}});
+        taken[found] = true;
+        const QRectF rect = stock.places[found].rect.translated(-border.left(), -border.top());
+        PlannedCover cover{kind->catalogueKind.value_or(CoverKind::Front), rect, FitMode::Stretch,
+                           kind->catalogueKind ? QString() : key, {}, stock.places[found].folds};
+        result.sheets.last().covers.append(cover);
+        const double left = -rect.left();
+        const double top = -rect.top();
+        const double right = rect.right() - area.width();
+        const double bottom = rect.bottom() - area.height();
+        if (left > Tolerance || top > Tolerance || right > Tolerance || bottom > Tolerance)
+            result.overhangs.append(Overhang{cover.kind, stock.paper, std::max(0.0, right), std::max(0.0, bottom),
+                                             std::max(0.0, left), std::max(0.0, top), cover.key});
+    }
+    return result;
+}
+
+void addBleed(PlannedSheet &sheet, double widthMm, const QSizeF &printable)
+{
+    const double w = std::clamp(widthMm, 0.0, BleedMaxMm) * 1440.0 / 25.4;
+    for (PlannedCover &cover : sheet.covers) {
+        const QRectF r = cover.rect;
+        // Never past the printable area, and never beyond a cover edge that
+        // is already outside it.
+        double left = std::clamp(r.left(), 0.0, w);
+        double top = std::clamp(r.top(), 0.0, w);
+        double right = std::clamp(printable.width() - r.right(), 0.0, w);
+        double bottom = std::clamp(printable.height() - r.bottom(), 0.0, w);
+        for (const PlannedCover &other : sheet.covers) {
+            if (&other == &cover)
+                continue;
+            const QRectF o = other.rect;
+            const bool acrossRows = o.bottom() > r.top() - w && o.top() < r.bottom() + w;
+            const bool acrossColumns = o.right() > r.left() - w && o.left() < r.right() + w;
+            if (acrossRows && o.right() <= r.left() + Tolerance)
+                left = std::min(left, std::max(0.0, (r.left() - o.right()) / 2));
+            if (acrossRows && o.left() >= r.right() - Tolerance)
+                right = std::min(right, std::max(0.0, (o.left() - r.right()) / 2));
+            if (acrossColumns && o.bottom() <= r.top() + Tolerance)
+                top = std::min(top, std::max(0.0, (r.top() - o.bottom()) / 2));
+            if (acrossColumns && o.top() >= r.bottom() - Tolerance)
+                bottom = std::min(bottom, std::max(0.0, (o.top() - r.bottom()) / 2));
+        }
+        cover.bleed = w > 0 ? r.adjusted(-left, -top, right, bottom) : QRectF();
+    }
 }
 
 } // namespace SheetPlanner

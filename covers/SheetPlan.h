@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Cases.h"
 #include "CoverCatalogue.h"
 #include "FitMode.h"
 #include "PrinterCapabilities.h"
@@ -13,6 +14,7 @@
 // offer that holds the covers at true size; the other two are fixed.
 enum class PaperPolicy { Automatic = 0, LetterLegal = 1, A4 = 2 };
 
+// The eight kinds' numbers come from the case data (Cases); these read them.
 namespace CoverSizes {
 // A cover's true size in twips.
 QSizeF size(CoverKind kind);
@@ -28,9 +30,20 @@ inline constexpr double CdSecondPosition = 7563;
 
 struct PlannedCover
 {
-    CoverKind kind;
-    QRectF rect; // twips from the top-left of the printable area
+    CoverKind kind; // one of the eight; for a kind beyond them read `key`
+    QRectF rect;    // twips from the top-left of the printable area: the cut edges
     FitMode fit = FitMode::Stretch;
+    QString key{};  // the kind's key in the case data; empty: `kind`'s own
+    // Where the picture is drawn when it bleeds past the cut edges; empty:
+    // on the cut edges (see SheetPlanner::addBleed).
+    QRectF bleed{};
+    // Where this cover folds, twips from its left edge, when its paper says
+    // (pre-cut stock); empty: where its kind folds.
+    QList<double> folds{};
+
+    const CaseKind &caseKind() const;
+    QString kindKey() const { return caseKind().key; }
+    QRectF pictureRect() const { return bleed.isEmpty() ? rect : bleed; }
 };
 
 struct PlannedSheet
@@ -47,6 +60,9 @@ struct Overhang
     int paper = 0;
     double right = 0;  // twips past the printable area's right edge
     double bottom = 0; // and past its bottom edge
+    double left = 0;   // a place on pre-cut stock may reach into the
+    double top = 0;    // border on the other sides too
+    QString key{};     // as PlannedCover::key
 };
 
 struct SheetPlan
@@ -55,6 +71,8 @@ struct SheetPlan
     bool orientationFirst = false; // DS has always set its orientation before its paper
     bool letterAfterwards = false; // after the Legal kinds the printer is put back to Letter
     QList<CoverKind> fitsNoPaper;  // left out: nothing the printer offers holds them at true size
+    QStringList fitsNoPaperKeys;   // the same for kinds beyond the eight
+    QStringList notOnStock;        // kind keys the chosen stock has no place for
     QList<Overhang> overhangs;     // printed only if the user agrees
     int paperNotOffered = 0;       // a fixed choice the printer does not list
 
@@ -67,6 +85,36 @@ namespace SheetPlanner {
 // on the printer's papers under the policy. A printer whose papers are not
 // known gets the classic papers, or A4 when that is the choice.
 SheetPlan plan(const QList<CoverKind> &ticked, PaperPolicy policy, const PrinterCapabilities &printer);
+
+// One kind of the case data printed alone (the "More" tab's kinds, disc
+// labels), on the papers the policy allows, as the classic kinds that print
+// alone are.
+SheetPlan planKind(const CaseKind &kind, PaperPolicy policy, const PrinterCapabilities &printer);
+
+// Covers on pre-cut stock: each kind, in the order given, takes the next
+// free place made for a cover of its size, a new sheet when the places run
+// out. Places are measured from the sheet's corner; the plan gives them from
+// the printable area's as every plan does, and names a place that reaches
+// into the printer's border as an overhang, on any side.
+// Kinds are looked up in `cases`.
+SheetPlan planOnStock(const QStringList &kindKeys, const Stock &stock, const PrinterCapabilities &printer,
+                      const Cases &cases = Cases::installed());
+
+// Lets each picture reach `widthMm` past its cover's cut edges, so that a
+// cut a hair off the line shows no white: on each side no further than the
+// printable area, nor than half way to a neighbouring cover.
+void addBleed(PlannedSheet &sheet, double widthMm, const QSizeF &printable);
+inline constexpr double BleedMaxMm = 3;
+inline constexpr double BleedDefaultMm = 2;
+
+// Words kept this far inside the cut, so that neither a cut a hair off the
+// line nor the bleed takes a letter: the safe area the editor shows.
+inline constexpr double SafeInsideMm = 3;
+inline QRectF safeArea(const QRectF &cut)
+{
+    const double inset = SafeInsideMm * 1440.0 / 25.4;
+    return cut.adjusted(inset, inset, -inset, -inset);
+}
 
 // The printable area of a paper in an orientation, in twips; the whole sheet
 // when the printer does not list the paper.

@@ -21,6 +21,8 @@ std::optional<CommonDialog::Choice> showFileDialog(QWidget *parent, const Common
     dialog.setNameFilters(filters);
     if (cdl.FilterIndex >= 1 && cdl.FilterIndex <= filters.size())
         dialog.selectNameFilter(filters.at(cdl.FilterIndex - 1));
+    if (!cdl.InitDir.isEmpty())
+        dialog.setDirectory(cdl.InitDir);
     if (!cdl.FileName.isEmpty())
         dialog.selectFile(cdl.FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -49,12 +51,36 @@ QStringList CommonDialog::nameFilters(const QString &filter)
     return out;
 }
 
+QString CommonDialog::filterExtension(const QString &filter, int index)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const qsizetype at = qsizetype(index) * 2 - 1;
+    if (index < 1 || at >= parts.size())
+        return {};
+    // The first pattern of the filter, "*.JPG;*.JPEG" giving ".JPG".
+    const QString pattern = parts.at(at).section(QLatin1Char(';'), 0, 0).trimmed();
+    const QString extension = pattern.mid(1);
+    if (!pattern.startsWith(QLatin1String("*.")) || extension.size() < 2 || extension.contains(QLatin1Char('*'))
+        || extension.contains(QLatin1Char('?')))
+        return {};
+    return extension;
+}
+
 bool CommonDialog::ShowSave()
 {
     for (;;) {
-        const std::optional<Choice> choice = m_presenter ? m_presenter(m_owner, *this) : showFileDialog(m_owner, *this);
+        std::optional<Choice> choice = m_presenter ? m_presenter(m_owner, *this) : showFileDialog(m_owner, *this);
         if (!choice || choice->fileName.isEmpty())
             return !CancelError;
+        // "cover" typed with JPG chosen is meant as cover.JPG.
+        if (QFileInfo(choice->fileName).suffix().isEmpty() && !choice->fileName.endsWith(QLatin1Char('/'))) {
+            const QString extension = filterExtension(Filter, choice->filterIndex);
+            if (!extension.isEmpty()) {
+                if (choice->fileName.endsWith(QLatin1Char('.')))
+                    choice->fileName.chop(1);
+                choice->fileName += extension;
+            }
+        }
         // Replacing a file the user already has is asked first; No goes back
         // to the dialog. A name the owner will refuse anyway is not asked about.
         const QFileInfo existing(choice->fileName);

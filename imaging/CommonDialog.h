@@ -27,11 +27,13 @@ public:
 
     bool CancelError = false;
     QString FileName;
+    QString InitDir; // the folder the dialog opens in; empty: the working folder
     QString Filter;
     int FilterIndex = 1;
 
-    // Shows the save dialog. Choosing a file that exists asks before replacing
-    // it, when the owner would save under that name at all.
+    // Shows the save dialog. A name typed without an extension gets the chosen
+    // filter's. Choosing a file that exists asks before replacing it, when the
+    // owner would save under that name at all.
     bool ShowSave();
 
     void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
@@ -40,6 +42,9 @@ public:
 
     // "BMP|*.BMP|GIF|*.GIF" as name filters: "BMP (*.BMP)", "GIF (*.GIF)".
     static QStringList nameFilters(const QString &filter);
+    // The extension of the filter's index-th (1-based) pattern, with its dot
+    // (".BMP" for "*.BMP"); empty where the pattern names none.
+    static QString filterExtension(const QString &filter, int index);
 
 private:
     QWidget *m_owner;

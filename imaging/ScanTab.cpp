@@ -2,6 +2,7 @@
 
 #include "App.h"
 #include "CommonDialog.h"
+#include "DirListBox.h"
 #include "ImageControl.h"
 #include "MsgBox.h"
 #include "PictureBox.h"
@@ -16,8 +17,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <unistd.h>
 
 namespace {
 
@@ -96,10 +100,36 @@ bool ScanTab::willSave(const QString &name) const
     return m_gdip && m_gdip->EncoderIndex(QStringLiteral("*.") + cGdiPlus::FileExtension(name)) >= 0;
 }
 
-void ScanTab::fileNotSaved()
+QString ScanTab::whyNotSaved(const QString &name) const
 {
-    MsgBox::show(&m_window, QStringLiteral("File Not Saved"), MsgBox::OKOnly | MsgBox::Critical,
-                 QStringLiteral("Unable to save file."));
+    if (m_picture3->picture().isNull())
+        return QStringLiteral("There is no scanned picture to save yet.");
+    if (!m_gdip && name.right(3) != QLatin1String("BMP"))
+        return QStringLiteral("The image exporter is not running; only .BMP files can be saved now.");
+    if (!willSave(name)) {
+        const QString suffix = QFileInfo(name).suffix();
+        return (suffix.isEmpty() ? QStringLiteral("A picture cannot be saved without an extension")
+                                 : QStringLiteral("A picture cannot be saved as a .%1 file").arg(suffix))
+               + QStringLiteral("; choose BMP, GIF, JPG, PNG or TIF.");
+    }
+    const QFileInfo file(name);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (::access(QFile::encodeName(folder.filePath()).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("You may not write to the folder %1.").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (file.exists() && !file.isFile())
+        return QStringLiteral("%1 is a folder, not a file.").arg(file.fileName());
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("%1 is read-only.").arg(file.fileName());
+    return QStringLiteral("The file could not be written; the disk may be full.");
+}
+
+void ScanTab::fileNotSaved(const QString &why)
+{
+    // The reason goes beneath the message, so that the user can put it right.
+    const QString text = why.isEmpty() ? QStringLiteral("File Not Saved") : QStringLiteral("File Not Saved\n\n") + why;
+    MsgBox::show(&m_window, text, MsgBox::OKOnly | MsgBox::Critical, QStringLiteral("Unable to save file."));
 }
 
 void ScanTab::cmdSave_Click()
@@ -108,6 +138,8 @@ void ScanTab::cmdSave_Click()
 
     m_cdl->CancelError = true;
     m_cdl->FileName.clear();
+    // The picture goes where the user was browsing, not where the program was started.
+    m_cdl->InitDir = m_window.dirSelect()->Path();
     m_cdl->Filter = QStringLiteral("BMP|*.BMP|GIF|*.GIF|JPG|*.JPG|PNG|*.PNG|TIF|*.TIF");
     m_cdl->FilterIndex = 1;
     if (!m_cdl->ShowSave())
@@ -124,7 +156,7 @@ void ScanTab::cmdSave_Click()
         saved = m_gdip && m_gdip->PictureBoxToFile(*m_picture3, name, JpegQuality);
     Screen::setMousePointer(pointer);
     if (!saved)
-        return fileNotSaved();
+        return fileNotSaved(whyNotSaved(name));
     MsgBox::show(&m_window, QStringLiteral("File Saved"), MsgBox::OKOnly | MsgBox::Information,
                  QStringLiteral("Sucessfully saved file."));
 }

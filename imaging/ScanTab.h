@@ -34,7 +34,10 @@ public:
 private:
     // The save below would go ahead under this name (it may still fail to write).
     bool willSave(const QString &name) const;
-    void fileNotSaved();
+    // What stood in the way of saving under the name, in the user's words.
+    QString whyNotSaved(const QString &name) const;
+    // An empty reason: the user chose not to save (a cancel).
+    void fileNotSaved(const QString &why = QString());
 
     frmcovercreator &m_window;
     ImageControl *m_image20;

@@ -3,13 +3,17 @@
 #include "PrintAlignment.h"
 
 #include "CoverPrintJob.h"
+#include "CoverSet.h"
 #include "CoverText.h"
 #include "CupsDestinations.h"
 #include "PaperSizes.h"
 #include "PictureLoader.h"
 #include "PrintGroups.h"
 #include "SystemPrinter.h"
+#include "Twips.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -38,7 +42,7 @@ QString optionsOf(const QList<CoverKind> &kinds, const QString &conjunction = QS
 
 QString mm(double twips)
 {
-    return QStringLiteral("%1 mm").arg(twips / 1440.0 * 25.4, 0, 'f', 1);
+    return QStringLiteral("%1 mm").arg(twips / Twips::PerMillimetre, 0, 'f', 1);
 }
 
 Outcome failed(int status, const QString &message)
@@ -73,6 +77,11 @@ QString refusal(const SheetPlan &plan, const PrinterCapabilities &printer, const
             edges.append(QStringLiteral("%1 at its right edge").arg(mm(o.right)));
         if (o.bottom > 0)
             edges.append(QStringLiteral("%1 at its bottom edge").arg(mm(o.bottom)));
+        // A place on pre-cut stock can reach into the border on any side.
+        if (o.left > 0)
+            edges.append(QStringLiteral("%1 at its left edge").arg(mm(o.left)));
+        if (o.top > 0)
+            edges.append(QStringLiteral("%1 at its top edge").arg(mm(o.top)));
         return QStringLiteral("the %1 cover is larger than what %2 prints on %3 paper: %4 would be cut off.")
             .arg(caption(o.kind), where, PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")));
     }
@@ -91,6 +100,45 @@ QString sheetsOn(const SheetPlan &plan)
     const qsizetype n = plan.sheets.size();
     return QStringLiteral("%1 %2 of %3 paper").arg(n).arg(n == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"),
                                                           papers.join(QStringLiteral(" and ")));
+}
+
+// The words of the request on each cover; false, with the reason, when the
+// track list cannot be read or some words do not fit their cover.
+bool addWords(const Request &request, CoverPrintJob::Selection &selection, QString &why)
+{
+    QString tracks;
+    if (!request.tracks.isEmpty()) {
+        QFile file(request.tracks);
+        if (!file.open(QIODevice::ReadOnly)) {
+            why = QStringLiteral("the track list %1 cannot be read: %2.").arg(request.tracks, file.errorString());
+            return false;
+        }
+        tracks = QString::fromUtf8(file.readAll());
+        tracks.remove(QLatin1Char('\r'));
+    }
+    // Qt would quietly set the words in another font.
+    if (!request.font.isEmpty() && !QFontDatabase::families().contains(request.font, Qt::CaseInsensitive)) {
+        why = QStringLiteral("there is no font family named %1 ('fc-list : family' lists them).").arg(request.font);
+        return false;
+    }
+    if (request.title.isEmpty() && request.artist.isEmpty() && request.spine.isEmpty() && tracks.trimmed().isEmpty())
+        return true;
+    for (CoverKind kind : selection.ticked) {
+        const CoverWords words =
+            CoverWords::defaults(kind, request.title, request.artist, request.spine, tracks, request.font);
+        if (words.isEmpty())
+            continue;
+        selection.words.insert(kind, words);
+        const CoverPrintJob::CoverWordsLaidOut laid = CoverPrintJob::wordsFor(kind, selection);
+        if (laid.linesLeftOut > 0) {
+            why = QStringLiteral("the words do not all fit on the %1 cover even at 6 pt: %2 %3 would be left out.")
+                      .arg(caption(kind))
+                      .arg(laid.linesLeftOut)
+                      .arg(laid.linesLeftOut == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -127,7 +175,8 @@ Outcome run(const Request &request)
     if (!request.printer.isEmpty() && !request.pdf.isEmpty())
         return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
 
-    CoverPrintJob::Selection selection;
+    // The covers named become a cover set, read by the job as the window's is.
+    CoverSet set;
     for (CoverKind kind : kinds) {
         const QString file = request.covers.value(kind);
         if (file.isEmpty())
@@ -138,10 +187,13 @@ Outcome run(const Request &request)
         const Picture picture = LoadPicture(file, NoScreen, &why);
         if (picture.isNull())
             return failed(Failed, QStringLiteral("the %1 picture %2 is refused: %3.").arg(caption(kind), file, why));
-        selection.ticked.append(kind);
-        selection.pictures.insert(kind, picture);
-        selection.fit.insert(kind, FitMode::Stretch);
+        set.setPicture(kind, picture, file);
+        set.setTicked(kind, true);
     }
+    CoverPrintJob::Selection selection = set.selection();
+
+    if (QString why; !addWords(request, selection, why))
+        return failed(Failed, why);
 
     SystemPrinter printer;
     QString where;
@@ -168,7 +220,7 @@ Outcome run(const Request &request)
                                   .arg(where.isEmpty() ? QStringLiteral("the default printer") : where));
     if (!caps.isFile)
         where = caps.name;
-    SheetPlan plan = SheetPlanner::plan(selection.ticked, request.paper, caps);
+    SheetPlan plan = CoverPrintJob::plannedFor(selection.ticked, selection, caps, request.paper);
     if (const QString why = refusal(plan, caps, where); !why.isEmpty())
         return failed(Failed, why);
     if (plan.sheets.isEmpty())

@@ -22,6 +22,12 @@ struct Request
     QString printer;                 // a CUPS destination; empty: the user's default
     QString pdf;                     // a PDF file to write instead of printing
     PaperPolicy paper = PaperPolicy::Automatic;
+    // Words for the covers, in their default places; all empty: none.
+    QString title;
+    QString artist;
+    QString spine;  // empty: "ARTIST - TITLE", or the title alone
+    QString tracks; // a UTF-8 file, one track a line
+    QString font;   // a font family; empty: the desktop's sans-serif
 };
 
 enum Status {

@@ -1,14 +1,14 @@
 #include "CoverPrintJob.h"
 
-#include "CheckBox.h"
+#include "CoverSet.h"
 #include "CoverText.h"
-#include "ImageControl.h"
 #include "MsgBox.h"
 #include "PaperSizes.h"
 #include "PrintAlignment.h"
 #include "PrintGroups.h"
 #include "Printer.h"
-#include "frmcovercreator.h"
+#include "WordLayout.h"
+#include "Twips.h"
 
 #include <QStringList>
 
@@ -20,7 +20,7 @@ const QString Title = QStringLiteral("Printing Covers");
 
 QString inchesAndMm(double twips)
 {
-    return QStringLiteral("%1 mm (%2 in)").arg(twips / 1440.0 * 25.4, 0, 'f', 1).arg(twips / 1440.0, 0, 'f', 2);
+    return QStringLiteral("%1 mm (%2 in)").arg(twips / Twips::PerMillimetre, 0, 'f', 1).arg(twips / 1440.0, 0, 'f', 2);
 }
 
 QString printerName(const PrinterCapabilities &printer)
@@ -39,19 +39,6 @@ void tell(QWidget *parent, const QString &text)
 }
 
 } // namespace
-
-Selection readSelection(const frmcovercreator &form)
-{
-    Selection s;
-    for (CoverKind kind : CoverCatalogue::kinds()) {
-        if (form.checkFor(kind)->Value() != 1)
-            continue;
-        s.ticked.append(kind);
-        s.pictures.insert(kind, form.slotFor(kind)->picture());
-        s.fit.insert(kind, form.slotFor(kind)->fitMode());
-    }
-    return s;
-}
 
 int CdSelectionCode(bool front, bool inside, bool back)
 {
@@ -82,10 +69,30 @@ QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selectio
     QList<SheetCover> covers;
     for (const PlannedCover &c : sheet.covers) {
         const Picture picture = selection.pictures.value(c.kind);
-        const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.rect);
-        covers.append(SheetCover{picture, place.drawn, place.clip});
+        // A bleeding picture is placed on its bleed, so that it reaches past the cut evenly.
+        const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.pictureRect());
+        SheetCover cover{picture, place.drawn, place.clip, wordsFor(c.kind, selection).words, c.rect};
+        const CaseKind &kind = c.caseKind();
+        if (kind.shape == CaseShape::Disc) {
+            cover.disc = c.pictureRect();
+            cover.hole = kind.hole;
+        }
+        covers.append(cover);
     }
     return covers;
+}
+
+CoverWordsLaidOut wordsFor(CoverKind kind, const Selection &selection)
+{
+    CoverWordsLaidOut out{kind, {}, 0};
+    const auto found = selection.words.constFind(kind);
+    if (found == selection.words.constEnd() || found->isEmpty())
+        return out;
+    WordLayout::Result laid = WordLayout::layOut(kind, *found, selection.spineReads);
+    out.words = std::move(laid.words);
+    for (const WordLayout::Unfit &u : laid.unfit)
+        out.linesLeftOut += u.lines;
+    return out;
 }
 
 QList<CoverKind> withoutPicture(const QList<CoverKind> &printed, const Selection &selection,
@@ -160,6 +167,11 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
             edges.append(QStringLiteral("%1 at its right edge").arg(inchesAndMm(o.right)));
         if (o.bottom > 0)
             edges.append(QStringLiteral("%1 at its bottom edge").arg(inchesAndMm(o.bottom)));
+        // A place on pre-cut stock can reach into the border on any side.
+        if (o.left > 0)
+            edges.append(QStringLiteral("%1 at its left edge").arg(inchesAndMm(o.left)));
+        if (o.top > 0)
+            edges.append(QStringLiteral("%1 at its top edge").arg(inchesAndMm(o.top)));
         if (!ask(parent, QStringLiteral("The %1 cover is larger than what %2 can print on %3 paper: %4 will not print. Print anyway?")
                              .arg(CoverText::caption(o.kind), printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name,
                                   PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")))))
@@ -182,19 +194,19 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
     return true;
 }
 
-void cmdPrint_Click(frmcovercreator &form, Printer &printer, PaperPolicy policy)
+void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, PaperPolicy policy)
 {
     printer.setTrackDefault(true);
 
-    const Selection selection = readSelection(form);
+    const Selection selection = set.selection();
     const PrinterCapabilities caps = printer.capabilities();
     SheetPlan plan;
     if (PrintGroups::printedOf(selection.ticked).isEmpty()) {
         // Nothing to print (Print enabled by hand): the confirmation, and nothing after it.
-        MsgBox::show(&form, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title);
+        MsgBox::show(parent, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title);
         return;
     }
-    if (!planWithUser(&form, selection, caps, policy, plan))
+    if (!planWithUser(parent, selection, caps, policy, plan))
         return;
     const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
     // Without any printer the covers go to a file: there is no printer to check.
@@ -202,7 +214,7 @@ void cmdPrint_Click(frmcovercreator &form, Printer &printer, PaperPolicy policy)
     const QString lost = PrintAlignment::lostLine(plan, caps, alignment.adjustment);
     if (!lost.isEmpty())
         confirmation += QLatin1Char('\n') + lost;
-    if (!caps.isFile && MsgBox::show(&form, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
+    if (!caps.isFile && MsgBox::show(parent, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
         return;
     printer.setAdjustment(alignment.adjustment);
 
@@ -246,6 +258,9 @@ bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer,
         orientation = sheet.orientation;
         const QList<SheetCover> covers = coversFor(sheet, selection);
         for (const SheetCover &cover : covers) {
+            // A cover of words alone has no picture to draw.
+            if (cover.picture.isNull() && !cover.words.isEmpty())
+                continue;
             const bool drawn = cover.drawn == cover.clip
                                    ? printer.paintPicture(cover.picture, cover.drawn.x(), cover.drawn.y(),
                                                           cover.drawn.width(), cover.drawn.height())
@@ -253,6 +268,9 @@ bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer,
             if (!step(drawn))
                 return false;
         }
+        for (const SheetCover &cover : covers)
+            if (!cover.words.isEmpty() && !step(printer.paintWords(cover.frame, cover.words)))
+                return false;
         if (marks) {
             if (const QList<QLineF> lines = marks(sheet); !lines.isEmpty())
                 printer.paintMarks(lines);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoverCatalogue.h"
+#include "CoverSelection.h"
 #include "Picture.h"
 #include "SheetPainter.h"
 
@@ -11,27 +12,22 @@
 #include <QList>
 #include <QMap>
 
+class CoverSet;
 class Printer;
 class QWidget;
-class frmcovercreator;
 
-// The print job behind cmdPrint: the ticked covers of the main window, each
-// at its true size, on the printer that is the default at that moment.
+// The print job behind cmdPrint: the ticked covers of a cover set, each at
+// its true size, on the printer that is the default at that moment.
 namespace CoverPrintJob {
 
-// What the job reads of the window, once: the ticked kinds and their pictures.
-struct Selection
-{
-    QList<CoverKind> ticked;
-    QMap<CoverKind, Picture> pictures;
-    QMap<CoverKind, FitMode> fit;
-};
-Selection readSelection(const frmcovercreator &form);
+// What the job reads of the set, once: the ticked kinds and their pictures.
+using Selection = CoverSelection;
 
 // Confirm, read the selection once, plan the sheets for the printer's
 // papers, tell the user what will not print as it should, then replay the
-// sheets on the printer.
-void cmdPrint_Click(frmcovercreator &form, Printer &printer, PaperPolicy policy = PaperPolicy::Automatic);
+// sheets on the printer. Questions and messages are parented to `parent`.
+void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer,
+                    PaperPolicy policy = PaperPolicy::Automatic);
 
 // The plan for a selection on a printer, after what the user must be told
 // and agree to; false when the user cancelled or there is nothing to print.
@@ -51,6 +47,15 @@ SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection
 
 // The covers of one planned sheet with their pictures, as the painter draws them.
 QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selection);
+
+// A cover's words laid out for print, with what of them does not fit.
+struct CoverWordsLaidOut
+{
+    CoverKind kind;
+    LaidOutWords words;
+    int linesLeftOut = 0;
+};
+CoverWordsLaidOut wordsFor(CoverKind kind, const Selection &selection);
 
 // What a replay does when a step fails: the window's job goes on with the
 // next one; a job nobody watches stops there and leaves the document

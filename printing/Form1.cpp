@@ -6,6 +6,7 @@
 #include "Twips.h"
 #include "cSetDfltPrinter.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -82,10 +83,17 @@ void Form1::Form_Load()
     for (int i = 0; i < count; ++i)
         names.append(m_printers.deviceName(i));
     m_list->addItems(names);
-    const QStringList status = m_status ? m_status(names) : QStringList();
+    const PrinterStates states = m_status ? m_status(names) : PrinterStates();
+    const QStringList &status = states.lines;
     for (int i = 0; i < status.size() && i < m_list->count(); ++i) {
         m_list->item(i)->setToolTip(status[i]);
         m_list->item(i)->setData(Qt::AccessibleDescriptionRole, status[i]);
+    }
+    // The default is seen at a glance, not only in its tooltip.
+    if (QListWidgetItem *current = m_list->item(states.currentDefault)) {
+        QFont bold = current->font();
+        bold.setBold(true);
+        current->setFont(bold);
     }
     m_list->setCurrentItem(nullptr);
     m_list->clearSelection();
@@ -103,6 +111,8 @@ void Form1::Command1_Click()
     if (!m_switcher)
         m_switcher = std::make_unique<cSetDfltPrinter>(m_profile, m_version, m_spooler);
     if (m_switcher->SetPrinterAsDefault(name)) {
+        if (m_switched)
+            m_switched();
         MsgBox::show(this, name + QStringLiteral(" has successfully been set as the temporary printer."),
                      MsgBox::Information | MsgBox::OKOnly, App::Title());
         close();

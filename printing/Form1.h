@@ -38,10 +38,18 @@ public:
 
     void Form_Load();
     // A line for each printer's tooltip (its state, and whether it is the
-    // current default), asked for all the listed printers at once. The
+    // current default), asked for all the listed printers at once, and which
+    // of them is the current default (-1: none listed), shown in bold. The
     // list's entries stay the printers' names.
-    using StatusLines = std::function<QStringList(const QStringList &names)>;
+    struct PrinterStates
+    {
+        QStringList lines;
+        int currentDefault = -1;
+    };
+    using StatusLines = std::function<PrinterStates(const QStringList &names)>;
     void setPrinterStatus(StatusLines status) { m_status = std::move(status); }
+    // Told after each successful switch.
+    void setOnSwitched(std::function<void()> switched) { m_switched = std::move(switched); }
     void Command1_Click();
     void Command2_Click();
 
@@ -56,4 +64,5 @@ private:
     QPushButton *m_select = nullptr;
     QPushButton *m_cancel = nullptr;
     StatusLines m_status;
+    std::function<void()> m_switched;
 };

@@ -1,5 +1,7 @@
 #include "PrintAlignment.h"
 
+#include "Twips.h"
+
 #include "AlignmentSettings.h"
 #include "CoverText.h"
 #include "CutMarks.h"
@@ -38,7 +40,7 @@ QString lostLine(const SheetPlan &plan, const PrinterCapabilities &printer, cons
 {
     if (adjustment.isIdentity())
         return {};
-    constexpr double TwipsPerMm = 1440.0 / 25.4;
+    constexpr double TwipsPerMm = Twips::PerMillimetre;
     QStringList covers;
     for (const PlannedSheet &sheet : plan.sheets) {
         const QRectF area(QPointF(0, 0), SheetPlanner::printableSize(sheet.paper, sheet.orientation, printer));

@@ -5,7 +5,7 @@
 #include "PaperSizes.h"
 #include "PrintGroups.h"
 #include "Printer.h"
-#include "frmcovercreator.h"
+#include "CoverSet.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -23,22 +23,16 @@ namespace {
 constexpr double PreviewResolution = 150;
 
 // Sets a full-page printer to the paper (a PaperSizes number) and
-// orientation, and answers where its printable area lies.
-std::optional<SheetGeometry> setUpPage(QPrinter &printer, int paper, int orientation)
+// orientation, for showing; where the covers go on it is the sheet
+// geometry's, from the printer's capabilities.
+bool setUpPage(QPrinter &printer, int paper, int orientation)
 {
     const QPageSize size = PaperSizes::pageSize(paper);
     if (!size.isValid() || !printer.setPageOrientation(QPageLayout::Portrait) || !printer.setPageSize(size))
-        return std::nullopt;
-    QPageLayout layout = printer.pageLayout();
-    if (layout.pageSize().id() != size.id())
-        return std::nullopt;
-    layout.setUnits(QPageLayout::Point);
-    // Qt does not turn the driver's margins with a landscape page; the sheet
-    // geometry does.
-    const QMarginsF margins = layout.minimumMargins();
-    if (orientation == 2 && !printer.setPageOrientation(QPageLayout::Landscape))
-        return std::nullopt;
-    return SheetGeometry::forPage(size, orientation, margins, printer.resolution());
+        return false;
+    if (printer.pageLayout().pageSize().id() != size.id())
+        return false;
+    return orientation != 2 || printer.setPageOrientation(QPageLayout::Landscape);
 }
 } // namespace
 
@@ -50,22 +44,19 @@ PrintPreview::PrintPreview(CoverPrintJob::Selection selection, SheetPlan plan, P
     , m_printer(std::move(printer))
     , m_alignment(PrintAlignment::storedFor(m_printer))
     , m_device(std::make_unique<QPrinter>(QPrinter::HighResolution))
-    , m_probe(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("PrintPreview"));
     setWindowTitle(QStringLiteral("Print Preview"));
-    for (QPrinter *p : {m_device.get(), m_probe.get()}) {
-        if (m_printer.isFile || m_printer.name.isEmpty())
-            p->setOutputFormat(QPrinter::PdfFormat);
-        else
-            p->setPrinterName(m_printer.name);
-        p->setFullPage(true);
-    }
+    if (m_printer.isFile || m_printer.name.isEmpty())
+        m_device->setOutputFormat(QPrinter::PdfFormat);
+    else
+        m_device->setPrinterName(m_printer.name);
+    m_device->setFullPage(true);
 
     auto *layout = new QVBoxLayout(this);
     const QString where = m_printer.isFile ? QStringLiteral("No printer: the covers would be saved as a PDF file.")
-                                           : QStringLiteral("Printer: %1").arg(m_printer.name);
-    auto *label = new QLabel(where + QStringLiteral(" The shaded border is what the printer cannot print."), this);
+                                           : QStringLiteral("Printer: %1.").arg(m_printer.name);
+    auto *label = new QLabel(where + QStringLiteral("\nThe shaded border is what the printer cannot print."), this);
     label->setObjectName(QStringLiteral("PreviewPrinter"));
     label->setWordWrap(true);
     layout->addWidget(label);
@@ -89,14 +80,13 @@ PrintPreview::~PrintPreview() = default;
 
 SheetGeometry PrintPreview::geometryFor(const PlannedSheet &sheet) const
 {
-    const QPageSize size = PaperSizes::pageSize(sheet.paper);
-    QPrinter &printer = *m_probe;
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        return SheetGeometry::forPage(size, sheet.orientation, CupsPrinterInfo::typicalMargins(), printer.resolution());
-    if (const auto g = setUpPage(printer, sheet.paper, sheet.orientation))
-        return *g;
-    // A paper the printer's driver does not take: the bare sheet.
-    return SheetGeometry::forPage(size, sheet.orientation, QMarginsF(), printer.resolution());
+    // Where the job lays the sheet out: the same capabilities, never Qt's own idea of the driver.
+    const PaperOffer layout = CupsPrinterInfo::layoutOn(m_printer.isFile || m_printer.name.isEmpty()
+                                                            ? CupsPrinterInfo::fileCapabilities()
+                                                            : m_printer,
+                                                        sheet.paper);
+    return SheetGeometry::forPage(PaperSizes::pageSize(sheet.paper), sheet.orientation, layout.margins,
+                                  m_device->resolution(), layout.sheet);
 }
 
 void PrintPreview::paintSheets(QPrinter *printer)
@@ -169,11 +159,12 @@ QImage PrintPreview::sheetImage(int index, double dpi) const
     return image;
 }
 
-void PrintPreview::open(frmcovercreator &form, Printer &printer, PaperPolicy policy)
+void PrintPreview::open(const CoverSet &set, QWidget *parent, Printer &printer, PaperPolicy policy,
+                        const std::function<void()> &print)
 {
-    const CoverPrintJob::Selection selection = CoverPrintJob::readSelection(form);
+    const CoverPrintJob::Selection selection = set.selection();
     if (PrintGroups::printedOf(selection.ticked).isEmpty()) {
-        MsgBox::show(&form, QStringLiteral("Please select a cover option to print!"), MsgBox::OKOnly | MsgBox::Critical,
+        MsgBox::show(parent, QStringLiteral("Please select a cover option to print!"), MsgBox::OKOnly | MsgBox::Critical,
                      QStringLiteral("No Cover Option Selected!"));
         return;
     }
@@ -186,12 +177,12 @@ void PrintPreview::open(frmcovercreator &form, Printer &printer, PaperPolicy pol
     if (plan.sheets.isEmpty()) {
         // Nothing to show: say why, as Print would.
         SheetPlan unused;
-        CoverPrintJob::planWithUser(&form, selection, caps, policy, unused);
+        CoverPrintJob::planWithUser(parent, selection, caps, policy, unused);
         return;
     }
-    QPointer<frmcovercreator> window(&form);
-    PrintPreview preview(selection, plan, caps, &form);
+    QPointer<QWidget> window(parent);
+    PrintPreview preview(selection, plan, caps, parent);
     // The real job, with its own confirmation, once the preview is closed.
-    if (preview.exec() == QDialog::Accepted && window)
-        window->Print_Click();
+    if (preview.exec() == QDialog::Accepted && window && print)
+        print();
 }

@@ -6,10 +6,12 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class CoverSet;
 class QPrinter;
 class QPrintPreviewWidget;
 class Printer;
-class frmcovercreator;
 
 // The sheets the print job would send, shown before paper is spent: the same
 // plan and the same painter, on the printer's own paper and printable area,
@@ -27,8 +29,10 @@ public:
     // One sheet as the preview draws it, as an image at the given resolution.
     QImage sheetImage(int index, double dpi) const;
 
-    // File > Print Preview: the current ticks on the current default printer.
-    static void open(frmcovercreator &form, Printer &printer, PaperPolicy policy);
+    // File > Print Preview: the set's ticks on the current default printer.
+    // `print` runs the real job once the preview was closed with Print.
+    static void open(const CoverSet &set, QWidget *parent, Printer &printer, PaperPolicy policy,
+                     const std::function<void()> &print);
 
 private:
     void paintSheets(QPrinter *printer);
@@ -43,6 +47,5 @@ private:
     PrinterCapabilities m_printer;
     PrintAlignment::Choice m_alignment; // as stored for this printer when the preview opened
     std::unique_ptr<QPrinter> m_device;
-    std::unique_ptr<QPrinter> m_probe; // the same printer, never printing: asked for each paper's border
     QPrintPreviewWidget *m_view = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -79,7 +80,22 @@ PrinterAlignmentDialog::PrinterAlignmentDialog(const QString &printerName, const
     m_printButton->setObjectName(QStringLiteral("cmdPrintAlignmentPage"));
     m_printButton->setAutoDefault(false);
     connect(m_printButton, &QPushButton::clicked, this, &PrinterAlignmentDialog::printPage);
-    layout->addWidget(m_printButton, 0, Qt::AlignLeft);
+    // Back to no correction at all, rather than four values to retype.
+    auto *reset = new QPushButton(QStringLiteral("&Reset"), this);
+    reset->setObjectName(QStringLiteral("cmdReset"));
+    reset->setAutoDefault(false);
+    connect(reset, &QPushButton::clicked, this, &PrinterAlignmentDialog::reset);
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(m_printButton);
+    actions->addWidget(reset);
+    actions->addStretch();
+    layout->addLayout(actions);
+    // A page goes to the printer without a window of its own: say it went.
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    layout->addWidget(m_status);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
@@ -110,9 +126,29 @@ void PrinterAlignmentDialog::printPage()
 {
     if (!m_print)
         return;
-    if (!m_print())
+    m_status->setText(QStringLiteral("Sending the alignment page to %1...").arg(m_printer));
+    m_status->repaint();
+    if (!m_print()) {
+        m_status->setText(QStringLiteral("The alignment page was not printed."));
         MsgBox::show(this, QStringLiteral("The alignment page could not be printed on %1.").arg(m_printer),
                      MsgBox::OKOnly | MsgBox::Exclamation, Title);
+        return;
+    }
+    m_status->setText(QStringLiteral("The alignment page was sent to %1.").arg(m_printer));
+}
+
+QString PrinterAlignmentDialog::statusText() const
+{
+    return m_status->text();
+}
+
+void PrinterAlignmentDialog::reset()
+{
+    const PrinterAdjustment none;
+    m_right->setValue(none.rightMm);
+    m_down->setValue(none.downMm);
+    m_scaleX->setValue(none.scaleXPercent);
+    m_scaleY->setValue(none.scaleYPercent);
 }
 
 namespace PrinterAlignmentMenu {

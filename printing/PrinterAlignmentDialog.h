@@ -8,6 +8,7 @@
 
 class Printer;
 class QDoubleSpinBox;
+class QLabel;
 class QMenu;
 class QPushButton;
 class frmcovercreator;
@@ -28,8 +29,11 @@ public:
 
     static QString instructions();
 
+    QString statusText() const;
+
 private:
     void printPage();
+    void reset();
 
     QString m_printer;
     QDoubleSpinBox *m_right = nullptr;
@@ -37,6 +41,7 @@ private:
     QDoubleSpinBox *m_scaleX = nullptr;
     QDoubleSpinBox *m_scaleY = nullptr;
     QPushButton *m_printButton = nullptr;
+    QLabel *m_status = nullptr;
     std::function<bool()> m_print;
 };
 

@@ -3,6 +3,7 @@
 #include "App.h"
 #include "CoverPrintJob.h"
 #include "CupsDestinations.h"
+#include "CupsJobChoices.h"
 #include "CupsPrinterInfo.h"
 #include "CupsProfile.h"
 #include "CupsSpooler.h"
@@ -13,15 +14,20 @@
 #include "PrintMenu.h"
 #include "PrintPreview.h"
 #include "PrintSettings.h"
+#include "PrintSetup.h"
+#include "PrintSetupDialog.h"
 #include "PrinterAlignmentDialog.h"
 #include "RetainOriginalPrinter.h"
 #include "SystemPrinter.h"
 #include "SystemPrinters.h"
 #include "frmcovercreator.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 
 PrintingPlatform::PrintingPlatform() = default;
@@ -31,6 +37,13 @@ PrintSettings &PrintingPlatform::settings()
     if (!printSettings)
         printSettings = std::make_unique<PrintSettings>();
     return *printSettings;
+}
+
+PrintSetup &PrintingPlatform::setup()
+{
+    if (!printSetup)
+        printSetup = std::make_unique<PrintSetup>();
+    return *printSetup;
 }
 
 PrintingPlatform::~PrintingPlatform()
@@ -55,6 +68,11 @@ std::shared_ptr<PrintingPlatform> PrintingPlatform::system()
                          QStringLiteral("The covers could not be saved to %1.").arg(QDir::toNativeSeparators(path)),
                          MsgBox::Exclamation | MsgBox::OKOnly, App::Title());
         });
+    // Print Setup's printer and choices reach every job the window sends.
+    printer->setJobPrinter([raw] { return raw->setup().printer(); });
+    printer->setJobOptions([raw](const QString &destination) {
+        return PrintSetup::jobOptions(raw->setup().setupFor(destination), CupsJobChoices::read(destination));
+    });
     platform->printer = std::move(printer);
     platform->askPdfFile = &PrintingSubsystem::askPdfFile;
     return platform;
@@ -66,35 +84,53 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
 {
     hooks.printCovers = [platform](frmcovercreator &form) {
         platform->dialogParent = &form;
-        CoverPrintJob::cmdPrint_Click(form, *platform->printer, platform->settings().paper());
+        CoverPrintJob::cmdPrint_Click(form.coverSet(), &form, *platform->printer, platform->settings().paper());
     };
     hooks.addPrintMenuItems = [platform](frmcovercreator &form, QMenu *fileMenu) {
         PrintMenu::Commands commands;
         commands.settings = &platform->settings();
         commands.preview = [platform](frmcovercreator &f) {
             platform->dialogParent = &f;
-            PrintPreview::open(f, *platform->printer, platform->settings().paper());
+            QPointer<frmcovercreator> window(&f);
+            PrintPreview::open(f.coverSet(), &f, *platform->printer, platform->settings().paper(), [window] {
+                if (window)
+                    window->Print_Click();
+            });
         };
         PrintMenu::addItems(form, fileMenu, commands);
         // Alignment belongs to a printer: a platform without one (tests) offers none.
         if (platform->printer)
             PrinterAlignmentMenu::addItems(form, fileMenu, *platform->printer);
+
+        auto *setup = new QAction(QStringLiteral("Print Setup..."), fileMenu);
+        setup->setObjectName(QStringLiteral("PrintSetup"));
+        QObject::connect(setup, &QAction::triggered, &form, [platform, &form] {
+            PrintSetupMenu::showDialog(&form, platform->setup(), PrintingSubsystem::cupsQueues());
+        });
+        PrintMenu::insertAfter(fileMenu, "A", setup);
     };
     hooks.showPrinterChooser = [platform](frmcovercreator &form) {
         if (!platform->chooser)
         {
             platform->chooser = new Form1(*platform->printers, *platform->profile, *platform->version,
                                           *platform->spooler, &form);
+            // Select Printer's choice is the latest: the jobs follow the default again.
+            // The chooser belongs to the platform: it must not keep the platform alive.
+            platform->chooser->setOnSwitched([weak = std::weak_ptr<PrintingPlatform>(platform)] {
+                if (const auto p = weak.lock())
+                    p->setup().setPrinter(QString());
+            });
             platform->chooser->setPrinterStatus([](const QStringList &names) {
                 const auto current = CupsDestinations::userDefault(); // once for the whole list
-                QStringList lines;
+                Form1::PrinterStates states;
                 for (const QString &name : names) {
                     const QString state = CupsPrinterInfo::stateText(CupsPrinterInfo::read(name));
-                    lines.append(current && current->name == name ? QStringLiteral("The current default printer. ")
-                                                                        + state
-                                                                  : state);
+                    const bool isDefault = current && current->name == name;
+                    if (isDefault)
+                        states.currentDefault = int(states.lines.size());
+                    states.lines.append(isDefault ? QStringLiteral("The current default printer. ") + state : state);
                 }
-                return lines;
+                return states;
             });
         }
         platform->chooser->showChooser();
@@ -105,6 +141,19 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
     hooks.restoreStartupPrinter = [platform](frmcovercreator &) {
         RetainOriginalPrinter::RestoreStartupPrinter(*platform->profile, *platform->version, *platform->spooler);
     };
+}
+
+PrintSetupDialog::Sources cupsQueues()
+{
+    PrintSetupDialog::Sources sources;
+    sources.queues = [] {
+        QList<PrintSetupDialog::Queue> queues;
+        for (const CupsDestinations::Destination &d : CupsDestinations::all())
+            queues.append({d.name, CupsPrinterInfo::stateText(CupsPrinterInfo::read(d.name)), d.isDefault});
+        return queues;
+    };
+    sources.choices = &CupsJobChoices::read;
+    return sources;
 }
 
 QString askPdfFile(QWidget *parent)

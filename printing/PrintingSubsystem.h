@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrintSetupDialog.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -8,6 +10,7 @@
 
 class Form1;
 class PrintSettings;
+class PrintSetup;
 class OsVersion;
 class Printer;
 class PrinterProfile;
@@ -32,6 +35,9 @@ struct PrintingPlatform
     // Printing's own settings, read when first needed.
     PrintSettings &settings();
     std::unique_ptr<PrintSettings> printSettings;
+    // This run's printer and each printer's job choices (File > Print Setup).
+    PrintSetup &setup();
+    std::unique_ptr<PrintSetup> printSetup;
 
     QPointer<QWidget> dialogParent;
     QPointer<Form1> chooser;
@@ -47,6 +53,9 @@ namespace PrintingSubsystem {
 
 // Fills the main window's printing hooks.
 void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platform);
+
+// The CUPS queues with their state, and what each lets a job choose.
+PrintSetupDialog::Sources cupsQueues();
 
 // The save dialog offered instead of printing, at "Kovra 2 covers.pdf" in
 // the user's documents folder.

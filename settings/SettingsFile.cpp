@@ -10,7 +10,7 @@
 #include "SSTab.h"
 #include "Volumes.h"
 #include "PrintGroups.h"
-#include "frmcovercreator.h"
+#include "CoverSet.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,7 +32,7 @@ QString beforeNul(const QString &buffer)
 class Reader
 {
 public:
-    explicit Reader(frmcovercreator &form)
+    explicit Reader(const SettingsFile::Controls &form)
         : m_form(form)
         , m_buffer(BufferSize, QLatin1Char('*'))
         , m_file(SettingsLocation::readPath())
@@ -43,12 +43,12 @@ public:
     QString read(const QString &key)
     {
         Profile::GetPrivateProfileString(Section, key, QString(), m_buffer, BufferSize, m_file);
-        m_form.Text1()->setText(beforeNul(m_buffer));
-        return m_form.Text1()->text();
+        m_form.text1->setText(beforeNul(m_buffer));
+        return m_form.text1->text();
     }
 
 private:
-    frmcovercreator &m_form;
+    const SettingsFile::Controls &m_form;
     QString m_buffer;
     const QString m_file;
 };
@@ -63,24 +63,34 @@ int tabFrom(const QString &value)
     return index < 0 ? 0 : int(index);
 }
 
+// The tab as the file numbers it: the eight kinds, then the Scan tab.
+std::optional<CoverKind> kindOfTab(int tab)
+{
+    if (tab < 0 || tab >= CoverCatalogue::KindCount)
+        return std::nullopt;
+    return CoverCatalogue::kinds()[size_t(tab)];
+}
+
 int boxValueFrom(const QString &value)
 {
     return value == QLatin1String("1") ? 1 : 0;
 }
 
-void fallback(frmcovercreator &form)
+void fallback(const SettingsFile::Controls &form)
 {
-    const QString appFolder = App::Path();
-    const QString appDrive = Volumes::containing(appFolder, Volumes::list()).mountPoint;
-    form.drvSelect()->setDrive(appDrive);
-    // The application folder exists while the program runs from it; should it
-    // have gone, the drive's root still gives the lists a folder that exists.
-    if (!form.dirSelect()->setPath(appFolder) && !form.dirSelect()->setPath(appDrive))
-        form.dirSelect()->setPath(QDir::rootPath());
-    form.SSTab1()->setTab(0);
+    // A portable copy opens in its own folder; an installed one in the
+    // user's pictures, not among the program's files.
+    const QString first = SettingsLocation::firstFolder();
+    const QString firstDrive = Volumes::containing(first, Volumes::list()).mountPoint;
+    form.drives->setDrive(firstDrive);
+    // The folder exists as a rule; should it have gone, the drive's root
+    // still gives the lists a folder that exists.
+    if (!form.dirs->setPath(first) && !form.dirs->setPath(firstDrive))
+        form.dirs->setPath(QDir::rootPath());
+    form.set->setActiveKind(CoverKind::Front);
     // Seven boxes, Front to DS: SLIM keeps its value unless their rules change it.
     for (int number = 1; number <= 7; ++number)
-        form.Check(number)->setValue(0);
+        form.set->setTicked(CoverCatalogue::kinds()[size_t(number - 1)], false);
 }
 
 // The program only ever writes ticks the rules allow together, and restoring
@@ -91,45 +101,43 @@ void fallback(frmcovercreator &form)
 // no cover can be chosen. The ticks stay as the rules left them; the enabled
 // flags and Print are brought in line with them, which changes nothing after
 // a file the program wrote.
-void settleBoxes(frmcovercreator &form)
+void settleBoxes(const SettingsFile::Controls &form)
 {
-    QList<CoverKind> ticked;
-    for (CoverKind kind : CoverCatalogue::kinds())
-        if (form.checkFor(kind)->Value() == 1)
-            ticked.append(kind);
+    QList<CoverKind> ticked = form.set->ticked();
     if (!PrintGroups::mayPrintTogether(ticked)) {
         // Not left by the rules as they stand; choose nothing rather than guess.
         for (CoverKind kind : CoverCatalogue::kinds())
-            form.checkFor(kind)->setValue(0);
+            form.set->setTicked(kind, false);
         ticked.clear();
     }
     const bool alone = ticked.size() == 1 && !PrintGroups::isCdInsert(ticked.front());
     for (CoverKind kind : CoverCatalogue::kinds()) {
-        CheckBox *box = form.checkFor(kind);
+        CheckBox *box = form.boxes[size_t(CoverCatalogue::index(kind))];
         bool enabled = true;
         if (alone)
-            enabled = box->Value() == 1;
+            enabled = form.set->isTicked(kind);
         else if (!ticked.isEmpty())
             enabled = PrintGroups::isCdInsert(kind);
         box->setEnabled(enabled);
     }
-    form.cmdPrint()->setEnabled(!ticked.isEmpty());
+    form.print->setEnabled(!ticked.isEmpty());
 }
 
-void restore(frmcovercreator &form)
+void restore(const SettingsFile::Controls &form)
 {
     Reader reader(form);
 
-    form.SSTab1()->setTab(tabFrom(reader.read(QStringLiteral("Tab"))));
+    form.set->setActiveKind(kindOfTab(tabFrom(reader.read(QStringLiteral("Tab")))));
 
+    // Each tick goes to the set and from it to its box, whose rule runs.
     for (CoverKind kind : CoverCatalogue::kinds())
-        form.checkFor(kind)->setValue(boxValueFrom(reader.read(CoverCatalogue::info(kind).SettingsKey())));
+        form.set->setTicked(kind, boxValueFrom(reader.read(CoverCatalogue::info(kind).SettingsKey())) == 1);
 
-    if (!form.drvSelect()->setDrive(reader.read(QStringLiteral("Drive")))) {
+    if (!form.drives->setDrive(reader.read(QStringLiteral("Drive")))) {
         fallback(form);
         return;
     }
-    if (!form.dirSelect()->setPath(reader.read(QStringLiteral("Dir"))))
+    if (!form.dirs->setPath(reader.read(QStringLiteral("Dir"))))
         fallback(form);
 }
 
@@ -142,7 +150,7 @@ QString FilePath()
     return SettingsLocation::writePath();
 }
 
-void readini(frmcovercreator &form)
+void readini(const Controls &form)
 {
     // A write killed half-way leaves its file aside; one older than this
     // start that no running copy is writing is only clutter.
@@ -154,18 +162,19 @@ void readini(frmcovercreator &form)
     settleBoxes(form);
 }
 
-void writeini(frmcovercreator &form)
+void writeini(const Controls &form)
 {
     // One write for all keys, under the profile's lock: another copy closing
     // at the same moment keeps its keys or has them replaced, never mixed.
     // Its result is not looked at: a folder without write access or a full
     // disk leaves the old file, silently.
     QList<std::pair<QString, QString>> entries;
-    entries.append({QStringLiteral("Drive"), form.drvSelect()->Drive()});
-    entries.append({QStringLiteral("Dir"), form.dirSelect()->Path()});
-    entries.append({QStringLiteral("Tab"), QString::number(form.SSTab1()->Tab())});
+    entries.append({QStringLiteral("Drive"), form.drives->Drive()});
+    entries.append({QStringLiteral("Dir"), form.dirs->Path()});
+    const std::optional<CoverKind> active = form.set->activeKind();
+    entries.append({QStringLiteral("Tab"), QString::number(active ? CoverCatalogue::index(*active) : CoverCatalogue::ScanTab)});
     for (CoverKind kind : CoverCatalogue::kinds())
-        entries.append({CoverCatalogue::info(kind).SettingsKey(), QString::number(form.checkFor(kind)->Value())});
+        entries.append({CoverCatalogue::info(kind).SettingsKey(), QString::number(form.set->isTicked(kind) ? 1 : 0)});
     Profile::WritePrivateProfileStrings(Section, entries, FilePath());
 }
 

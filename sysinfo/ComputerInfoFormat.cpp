@@ -31,6 +31,13 @@ QString platform(quint32 platformId)
     }
 }
 
+QString platform(quint32 platformId, const QString &distribution)
+{
+    if (platformId != PlatformIdLinux)
+        return platform(platformId);
+    return distribution.isEmpty() ? QStringLiteral("Linux") : QStringLiteral("Linux (%1)").arg(distribution);
+}
+
 QString version(quint32 major, quint32 minor)
 {
     return QString::number(major) + QLatin1Char('.') + QString::number(minor);

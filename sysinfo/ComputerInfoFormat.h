@@ -13,6 +13,9 @@ namespace ComputerInfoFormat {
 QString totalMemory(quint64 totalBytes);
 QString memoryLoad(quint32 percent);                   // "7%"
 QString platform(quint32 platformId);                  // Windows families by id, else "Unknown"
+// Linux with its distribution, "Linux (Debian GNU/Linux 12 (bookworm))";
+// the other ids as above.
+QString platform(quint32 platformId, const QString &distribution);
 QString version(quint32 major, quint32 minor);         // "4.10"
 QString time(const SystemTime &t);                     // "09:05:03"
 QString date(const SystemTime &t);                     // "Tuesday, 03-05-2024"

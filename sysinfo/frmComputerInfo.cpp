@@ -277,11 +277,17 @@ void frmComputerInfo::ReadGeneralInfo()
     const QString computer = StripTerminator(os.computerName());
     setText(logged, logged->text() + QStringLiteral(" on ") + computer);
     setWindowTitle(QStringLiteral("Information about ") + computer);
-    setText(label(QStringLiteral("lblWindows")), StripTerminator(os.windowsDirectory()).toUpper());
-    setText(label(QStringLiteral("lblSystem")), StripTerminator(os.systemDirectory()).toUpper());
-    setText(label(QStringLiteral("lblTemp")), StripTerminator(os.tempPath()).toUpper());
     const OsVersionInfo version = os.version();
-    setText(label(QStringLiteral("lblPlatform")), ComputerInfoFormat::platform(version.platformId));
+    // Windows's paths may be written in any case; Linux's are the path only as spelled.
+    const auto path = [&](const QString &text) {
+        const QString plain = StripTerminator(text);
+        return version.platformId == PlatformIdLinux ? plain : plain.toUpper();
+    };
+    setText(label(QStringLiteral("lblWindows")), path(os.windowsDirectory()));
+    setText(label(QStringLiteral("lblSystem")), path(os.systemDirectory()));
+    setText(label(QStringLiteral("lblTemp")), path(os.tempPath()));
+    const QString distribution = version.platformId == PlatformIdLinux ? StripTerminator(os.distribution()) : QString();
+    setText(label(QStringLiteral("lblPlatform")), ComputerInfoFormat::platform(version.platformId, distribution));
     setText(label(QStringLiteral("lblVersion")), ComputerInfoFormat::version(version.majorVersion, version.minorVersion));
     const MemoryStatus memory = os.memoryStatus();
     setText(label(QStringLiteral("lblTotRAM")), ComputerInfoFormat::totalMemory(memory.totalPhysical));

@@ -1,6 +1,7 @@
 #include "ImageBrowser.h"
 
 #include "BusyWindow.h"
+#include "CoverSet.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
@@ -72,7 +73,7 @@ void ImageBrowser::fileSelect_Click()
         if (!files->Selected(i))
             continue;
         const QString path = FullPath(files->Path(), files->List(i));
-        const std::optional<CoverKind> kind = KindForTabCaption(m_window.SSTab1()->Caption());
+        const std::optional<CoverKind> kind = m_window.coverSet().activeKind();
         if (!kind)
             continue; // the Scan tab takes nothing from the browser
         ImageControl *slot = m_window.slotFor(*kind);
@@ -81,7 +82,7 @@ void ImageBrowser::fileSelect_Click()
         PictureCodec::Refusal why = PictureCodec::Refusal::None;
         const Picture picture = m_loader(path, cover, &why);
         if (!picture.isNull())
-            slot->setPicture(picture);
+            m_window.coverSet().putPicture(*kind, picture, path); // one undo step per file loaded
         else // the slot stays as it was; the user is told why without a box to dismiss
             slot->showNotice(PictureCodec::refusalText(files->List(i), why == PictureCodec::Refusal::None
                                                                               ? PictureCodec::Refusal::Damaged

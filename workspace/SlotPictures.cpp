@@ -1,6 +1,7 @@
 #include "SlotPictures.h"
 
 #include "BusyWindow.h"
+#include "CoverSet.h"
 #include "ImageControl.h"
 #include "PictureCodec.h"
 #include "PictureLoader.h"
@@ -35,9 +36,11 @@ SlotPictures::SlotPictures(frmcovercreator &window)
     : QObject(&window)
     , m_window(window)
 {
+    CoverSet &set = window.coverSet();
     for (CoverKind kind : CoverCatalogue::kinds()) {
         ImageControl *slot = window.slotFor(kind);
-        slot->setFitMode(m_settings.mode(kind));
+        // The user's last choice for the kind, as the set starts; not an undo step.
+        set.setFitMode(kind, m_settings.mode(kind));
         slot->setAcceptDrops(true);
         slot->installEventFilter(this);
         slot->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -46,6 +49,12 @@ SlotPictures::SlotPictures(frmcovercreator &window)
             menuFor(kind)->popup(slot->mapToGlobal(at));
         });
     }
+    // Each fit mode the user chooses (or undoes to) is kept as the kind's
+    // choice for the next run; the modes of a set being opened are its own.
+    connect(&set, &CoverSet::fitModeChanged, this, [this](CoverKind kind, FitMode mode) {
+        if (!m_window.coverSet().isLoading() && m_settings.mode(kind) != mode)
+            m_settings.setMode(kind, mode);
+    });
     QTabBar *bar = window.SSTab1()->tabBar();
     bar->setAcceptDrops(true);
     bar->installEventFilter(this);
@@ -58,13 +67,11 @@ SlotPictures::SlotPictures(frmcovercreator &window)
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
         auto *menuKey = new QShortcut(keys, &window);
         menuKey->setContext(Qt::WindowShortcut);
-        const auto follow = [this, menuKey] {
-            menuKey->setEnabled(KindForTabCaption(m_window.SSTab1()->Caption()).has_value());
-        };
+        const auto follow = [this, menuKey] { menuKey->setEnabled(m_window.coverSet().activeKind().has_value()); };
         follow();
-        connect(m_window.SSTab1(), &SSTab::Click, menuKey, follow);
+        connect(&set, &CoverSet::activeKindChanged, menuKey, follow);
         connect(menuKey, &QShortcut::activated, this, [this] {
-            if (const std::optional<CoverKind> kind = KindForTabCaption(m_window.SSTab1()->Caption())) {
+            if (const std::optional<CoverKind> kind = m_window.coverSet().activeKind()) {
                 ImageControl *slot = m_window.slotFor(*kind);
                 menuFor(*kind)->popup(slot->mapToGlobal(slot->rect().center()));
             }
@@ -93,7 +100,7 @@ QMenu *SlotPictures::buildMenu(CoverKind kind)
         takeFrom(QGuiApplication::clipboard()->mimeData(), kind);
     });
     connect(menu, &QMenu::aboutToShow, this, [this, menu, kind, paste] {
-        const FitMode current = m_window.slotFor(kind)->fitMode();
+        const FitMode current = m_window.coverSet().fitMode(kind);
         for (QAction *a : menu->actions())
             if (a->isCheckable())
                 a->setChecked(fitModeFromName(a->text()) == current);
@@ -104,11 +111,7 @@ QMenu *SlotPictures::buildMenu(CoverKind kind)
 
 void SlotPictures::setFitMode(CoverKind kind, FitMode mode)
 {
-    ImageControl *slot = m_window.slotFor(kind);
-    if (slot->fitMode() == mode)
-        return;
-    slot->setFitMode(mode);
-    m_settings.setMode(kind, mode);
+    m_window.coverSet().changeFitMode(kind, mode);
 }
 
 bool SlotPictures::offers(const QMimeData *data)
@@ -126,9 +129,9 @@ std::optional<CoverKind> SlotPictures::kindOfSlot(QObject *watched) const
 
 std::optional<CoverKind> SlotPictures::kindOfTab(int tab) const
 {
-    if (tab < 0)
-        return std::nullopt;
-    return KindForTabCaption(m_window.SSTab1()->tabBar()->tabText(tab));
+    if (tab < 0 || tab >= CoverCatalogue::KindCount)
+        return std::nullopt; // the Scan tab
+    return CoverCatalogue::kinds()[size_t(tab)];
 }
 
 bool SlotPictures::eventFilter(QObject *watched, QEvent *event)
@@ -177,7 +180,7 @@ bool SlotPictures::loadFile(const QString &path, CoverKind kind, QString *said)
                                           why == PictureCodec::Refusal::None ? PictureCodec::Refusal::Damaged : why);
         return false;
     }
-    slot->setPicture(picture);
+    m_window.coverSet().putPicture(kind, picture, path);
     return true;
 }
 
@@ -201,7 +204,7 @@ bool SlotPictures::takeFrom(const QMimeData *data, CoverKind kind)
                        .arg(PictureCodec::reasonText(image.isNull() ? PictureCodec::Refusal::Damaged
                                                                     : PictureCodec::Refusal::TooManyPixels));
         } else {
-            slot->setPicture(Picture::fromImage(PictureCodec::flattened(image)));
+            m_window.coverSet().putPicture(kind, Picture::fromImage(PictureCodec::flattened(image)));
             loaded = true;
         }
     } else if (!urls.isEmpty()) {
@@ -218,7 +221,7 @@ bool SlotPictures::takeFrom(const QMimeData *data, CoverKind kind)
 
 void SlotPictures::paste()
 {
-    const std::optional<CoverKind> kind = KindForTabCaption(m_window.SSTab1()->Caption());
+    const std::optional<CoverKind> kind = m_window.coverSet().activeKind();
     if (!kind)
         return; // the Scan tab's picture comes from the scanner
     takeFrom(QGuiApplication::clipboard()->mimeData(), *kind);

@@ -2,6 +2,8 @@
 
 #include "App.h"
 #include "CheckBox.h"
+#include "CoverSet.h"
+#include "CoverSetView.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 
 namespace {
 
@@ -59,6 +62,7 @@ frmcovercreator::frmcovercreator(MainWindowHooks hooks, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_hooks(std::move(hooks))
+    , m_coverSet(std::make_unique<CoverSet>())
 {
     setObjectName(QStringLiteral("frmcovercreator"));
     setWindowTitle(QStringLiteral("Kovra 2"));
@@ -91,6 +95,10 @@ frmcovercreator::frmcovercreator(MainWindowHooks hooks, QWidget *parent)
     m_browser = new ImageBrowser(*this);
     // Drops, paste and each slot's menu of fit modes.
     m_slotPictures = new SlotPictures(*this);
+    // From here on the slots, boxes and tabs show the cover set.
+    m_coverSetView = std::make_unique<CoverSetView>(*m_coverSet, *this);
+    // Pictures loaded from here on are decoded for the screen as large as a slot shows them.
+    m_coverSet->setScreenCover(m_slots[0]->size() * m_slots[0]->devicePixelRatioF());
 
     if (m_hooks.buildScanTab)
         m_hooks.buildScanTab(*this, m_tabs->page(CoverCatalogue::ScanTab));
@@ -123,6 +131,7 @@ void frmcovercreator::buildMenus()
                       {"E&xit", "exit", &frmcovercreator::exit_Click}});
     if (m_hooks.addPrintMenuItems)
         m_hooks.addPrintMenuItems(*this, fileMenu);
+    buildEditMenu();
     addMenu("&Help", {{"Help &Contents", "contents", &frmcovercreator::contents_Click},
                       {"-", "blankline", nullptr},
                       {"&System Information", "systeminformation", &frmcovercreator::systeminformation_Click},
@@ -130,6 +139,21 @@ void frmcovercreator::buildMenus()
                       {"&Visit Website", "visitwebsite", &frmcovercreator::visitwebsite_Click},
                       {"-", "line", nullptr},
                       {"&About", "about", &frmcovercreator::about_Click}});
+}
+
+void frmcovercreator::buildEditMenu()
+{
+    // Undo and redo name the step they take back: "Undo Picture in Front".
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("EditMenu"));
+    QAction *undo = m_coverSet->undoStack()->createUndoAction(edit, QStringLiteral("Undo"));
+    undo->setObjectName(QStringLiteral("undo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction *redo = m_coverSet->undoStack()->createRedoAction(edit, QStringLiteral("Redo"));
+    redo->setObjectName(QStringLiteral("redo"));
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addAction(undo);
+    edit->addAction(redo);
 }
 
 void frmcovercreator::buildToolbar(QWidget *client)
@@ -310,6 +334,8 @@ void frmcovercreator::Form_Load()
         m_hooks.captureStartupPrinter(*this);
     if (m_hooks.readSettings)
         m_hooks.readSettings(*this);
+    // Ticks and the tab brought back from the last run are no unsaved change.
+    m_coverSet->markClean();
 
     m_timer1->start();
     m_timer2->start();

@@ -6,8 +6,11 @@
 #include <QMainWindow>
 
 #include <array>
+#include <memory>
 
 class CheckBox;
+class CoverSet;
+class CoverSetView;
 class DirListBox;
 class DriveListBox;
 class FileListBox;
@@ -52,6 +55,9 @@ public:
     ImageBrowser *browser() const { return m_browser; }
     SlotPictures *slotPictures() const { return m_slotPictures; }
 
+    // The document the window shows: pictures, fit modes, ticks, open tab.
+    CoverSet &coverSet() const { return *m_coverSet; }
+
     bool InTray() const { return m_inTray; }
     void setInTray(bool inTray) { m_inTray = inTray; }
 
@@ -84,6 +90,7 @@ protected:
 
 private:
     void buildMenus();
+    void buildEditMenu();
     void buildToolbar(QWidget *client);
     void buildBrowser(QWidget *client);
     void buildTabs(QWidget *client);
@@ -93,6 +100,8 @@ private:
     void showModal(const std::function<void(frmcovercreator &)> &hook);
 
     MainWindowHooks m_hooks;
+    std::unique_ptr<CoverSet> m_coverSet;
+    std::unique_ptr<CoverSetView> m_coverSetView; // after the set: goes before it
     SSTab *m_tabs = nullptr;
     std::array<ImageControl *, CoverCatalogue::KindCount> m_slots{};
     std::array<CheckBox *, CoverCatalogue::KindCount> m_checks{};

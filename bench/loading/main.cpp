@@ -15,6 +15,7 @@
 // one run; with none, the build's own is timed.
 
 #include "BenchSupport.h"
+#include "CoverSet.h"
 #include "DirListBox.h"
 #include "FileListBox.h"
 #include "ImageBrowser.h"
@@ -298,7 +299,7 @@ int main(int argc, char *argv[])
             eight.push_back(f);
         }
         for (CoverKind kind : CoverCatalogue::kinds())
-            window.slotFor(kind)->setPicture(Picture());
+            window.coverSet().setPicture(kind, Picture());
         QCoreApplication::processEvents();
         const long before = statusKb("VmRSS:");
         resetPeak();
@@ -306,7 +307,7 @@ int main(int argc, char *argv[])
         qint64 files = 0;
         for (CoverKind kind : CoverCatalogue::kinds()) {
             const QString f = eight[size_t(CoverCatalogue::index(kind))];
-            window.slotFor(kind)->setPicture(LoadPicture(f, slotSize));
+            window.coverSet().setPicture(kind, LoadPicture(f, slotSize), f);
             files += QFileInfo(f).size();
         }
         window.SSTab1()->setTab(0);

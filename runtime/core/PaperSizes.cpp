@@ -1,5 +1,7 @@
 #include "PaperSizes.h"
 
+#include "Twips.h"
+
 #include <QSizeF>
 
 #include <cmath>
@@ -30,6 +32,19 @@ constexpr Row Rows[] = {
 };
 
 } // namespace
+
+QSizeF points(const QPageSize &size)
+{
+    if (!size.isValid())
+        return {};
+    const QSizeF d = size.definitionSize();
+    switch (size.definitionUnits()) {
+    case QPageSize::Point: return d;
+    case QPageSize::Inch: return d * 72.0;
+    case QPageSize::Millimeter: return d * Twips::PointsPerMillimetre;
+    default: return size.size(QPageSize::Millimeter) * Twips::PointsPerMillimetre;
+    }
+}
 
 QPageSize pageSize(int paper)
 {

@@ -16,6 +16,9 @@ inline constexpr int A4 = 9;
 QPageSize pageSize(int paper);
 // The number for a sheet, matched by its size to 0.5 mm; 0 when none fits.
 int fromPageSize(const QPageSize &size);
+// A sheet's exact size in points (A4 595.276 x 841.890), from the unit it is
+// defined in: Qt gives a metric sheet's size in points rounded to whole points.
+QSizeF points(const QPageSize &size);
 // A short name for messages: "Letter", "Legal", "A4", ...
 QString name(int paper);
 

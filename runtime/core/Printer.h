@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class Picture;
+struct LaidOutWords;
 
 // The printer the covers go to. It follows the default printer while
 // TrackDefault is on. Every operation says whether it worked; none throws.
@@ -38,6 +39,10 @@ public:
             return false;
         return paintPicture(picture, drawn.x(), drawn.y(), drawn.width(), drawn.height());
     }
+    // Words over the cover at `cover` (twips from the top-left of the
+    // printable area), laid out in millimetres from its top-left, drawn after
+    // the page's pictures. False when they could not be drawn.
+    virtual bool paintWords(const QRectF &, const LaidOutWords &) { return false; }
     virtual bool newPage() = 0;
     virtual bool endDoc() = 0;
     virtual QString deviceName() const = 0;

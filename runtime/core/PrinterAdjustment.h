@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Twips.h"
+
 #include <QLineF>
 #include <QPointF>
 #include <QRectF>
@@ -26,7 +28,7 @@ struct PrinterAdjustment
     {
         if (isIdentity())
             return twips; // exactly today's numbers
-        constexpr double TwipsPerMm = 1440.0 / 25.4;
+        constexpr double TwipsPerMm = Twips::PerMillimetre;
         return {twips.x() * scaleXPercent / 100.0 + rightMm * TwipsPerMm,
                 twips.y() * scaleYPercent / 100.0 + downMm * TwipsPerMm};
     }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMarginsF>
+#include <QSizeF>
 #include <QString>
 
 // What a printer offers, as plain data: the sheets its driver lists with the
@@ -12,6 +13,9 @@ struct PaperOffer
 {
     int paper = 0;     // PaperSizes number
     QMarginsF margins; // the unprintable border, portrait
+    // The sheet as the driver lays it out, upright, in points, where it
+    // rounds the paper's own size (a driver's A4 of 595 x 842); empty: exact.
+    QSizeF sheet;
 };
 
 struct PrinterCapabilities
@@ -24,6 +28,10 @@ struct PrinterCapabilities
     // A PDF file written because no printer exists: it offers every paper.
     bool isFile = false;
 
+    // It offers a disc-tray medium (IPP media-source or media-type "disc..."):
+    // disc labels can print straight onto discs.
+    bool discTray = false;
+
     bool accepting = true;
     bool stopped = false;
     QString stateMessage; // why it is stopped or not accepting, as its print system says
@@ -31,6 +39,13 @@ struct PrinterCapabilities
     // Whether anything is known of where the job goes; a printer object
     // that cannot say gets the job as the covers have always been printed.
     bool known() const { return isFile || !name.isEmpty(); }
+
+    // Whether an IPP media-source or media-type keyword names a disc tray or
+    // printable discs ("disc", "disc-glossy", ...).
+    static bool isDiscKeyword(const QString &keyword)
+    {
+        return keyword == QLatin1String("disc") || keyword.startsWith(QLatin1String("disc-"));
+    }
 
     const PaperOffer *offer(int paper) const
     {

@@ -7,6 +7,10 @@
 namespace Twips {
 
 inline constexpr double PerInch = 1440.0;
+// Paper's other units, exactly: a point is 1/72 inch, an inch 25.4 mm.
+inline constexpr double PerPoint = PerInch / 72.0;
+inline constexpr double PerMillimetre = PerInch / 25.4;
+inline constexpr double PointsPerMillimetre = 72.0 / 25.4;
 // Screen layouts are drawn at the logical 96 dpi; Qt scales for high-dpi screens.
 inline constexpr double PerPixel = 15.0;
 

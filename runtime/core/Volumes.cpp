@@ -8,6 +8,7 @@
 #include <blkid/blkid.h>
 
 #include <cctype>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +58,38 @@ bool isPseudo(const QString &fsType, const QString &mountPoint)
     return false;
 }
 
+bool atOrUnder(const QString &path, const QString &root)
+{
+    return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+// A FUSE mount names the user who made it in its superblock options.
+bool mountedByThisUser(const QString &fsType, const QByteArray &superOptions)
+{
+    if (fsType != QLatin1String("fuse") && !fsType.startsWith(QLatin1String("fuse.")))
+        return false;
+    const QByteArray mine = "user_id=" + QByteArray::number(::getuid());
+    return superOptions.split(',').contains(mine);
+}
+
+// What a file manager lists among its places: the user's own and removable
+// volumes, not the system's plumbing.
+bool shownToUser(const Volume &v, const QByteArray &superOptions, const QString &home)
+{
+    if (v.mountPoint == QLatin1String("/"))
+        return true;
+    if (isPseudo(v.fsType, v.mountPoint))
+        return false;
+    for (const char *root : {"/media", "/run/media", "/mnt"})
+        if (atOrUnder(v.mountPoint, QLatin1String(root)))
+            return true;
+    // The filesystem holding the home folder (/home), or one inside it.
+    if (!home.isEmpty() && home != QLatin1String("/")
+        && (atOrUnder(home, v.mountPoint) || atOrUnder(v.mountPoint, home)))
+        return true;
+    return mountedByThisUser(v.fsType, superOptions);
+}
+
 // udev writes blanks, slashes and other bytes a file name should not hold as "\xNN".
 QString nameFromLink(const QString &linkName)
 {
@@ -95,8 +128,9 @@ QString linkNameFor(const QString &folder, const QString &device)
     return {};
 }
 
-QList<Volume> parseMountInfo(const QByteArray &mountInfo)
+QList<Volume> parseMountInfo(const QByteArray &mountInfo, const QString &homeFolder)
 {
+    const QString home = QDir::cleanPath(homeFolder.isEmpty() ? QDir::homePath() : homeFolder);
     QList<Volume> volumes;
     QSet<QString> seen;
     for (const QByteArray &line : mountInfo.split('\n')) {
@@ -109,8 +143,14 @@ QList<Volume> parseMountInfo(const QByteArray &mountInfo)
         v.mountPoint = unescape(fields[4]);
         v.fsType = unescape(fields[dash + 1]);
         v.device = unescape(fields[dash + 2]);
-        if (v.mountPoint.isEmpty() || (v.mountPoint != QLatin1String("/") && isPseudo(v.fsType, v.mountPoint)))
+        if (v.mountPoint.isEmpty())
             continue;
+        if (!shownToUser(v, dash + 3 < fields.size() ? fields[dash + 3] : QByteArray(), home)) {
+            // A mount that hides a shown one on the same point hides it here too.
+            volumes.removeIf([&](const Volume &old) { return old.mountPoint == v.mountPoint; });
+            seen.remove(v.mountPoint);
+            continue;
+        }
         // A later mount on the same point hides the earlier one.
         if (seen.contains(v.mountPoint)) {
             for (Volume &old : volumes)
@@ -135,6 +175,11 @@ QList<Volume> list()
     if (!file.open(QIODevice::ReadOnly))
         return {Volume{QStringLiteral("/"), QString(), QString(), QString(), QString()}};
     QList<Volume> volumes = parseMountInfo(file.readAll());
+    // Another user's mount (a 0700 /media/ann) is nothing this user can open.
+    volumes.removeIf([](const Volume &v) {
+        return v.mountPoint != QLatin1String("/")
+               && ::access(QFile::encodeName(v.mountPoint).constData(), R_OK | X_OK) != 0;
+    });
     for (Volume &v : volumes) {
         v.label = linkNameFor(QStringLiteral("/dev/disk/by-label"), v.device);
         v.uuid = linkNameFor(QStringLiteral("/dev/disk/by-uuid"), v.device);

@@ -16,15 +16,20 @@ struct Volume
 namespace Volumes {
 
 // Parses a mountinfo table (the format of /proc/self/mountinfo) into the
-// volumes a user browses, in mount order, without pseudo filesystems.
-QList<Volume> parseMountInfo(const QByteArray &mountInfo);
+// volumes a user browses, in mount order, as a file manager shows them: the
+// root, the filesystem holding the user's home (or one inside it), mounts
+// under /media, /run/media and /mnt, and FUSE mounts the user made. Pseudo
+// filesystems, the system's own mounts (/boot, /var, /tmp, /run, /dev/shm...)
+// and other users' mounts are left out. home is the user's home folder.
+QList<Volume> parseMountInfo(const QByteArray &mountInfo, const QString &home = QString());
 
 // The name of the link in folder that leads to device, as udev keeps labels
 // and identities (/dev/disk/by-label, by-uuid); empty without one.
 QString linkNameFor(const QString &folder, const QString &device);
 
-// The volumes of this machine now, with labels and identities where they can
-// be read (udev's links, else the filesystem's own superblock).
+// The volumes of this machine now, as this user may browse them (a mount
+// point the user cannot read is left out), with labels and identities where
+// they can be read (udev's links, else the filesystem's own superblock).
 QList<Volume> list();
 
 // Label and identity of the filesystem on a block device, read from its

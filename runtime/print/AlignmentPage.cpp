@@ -130,32 +130,37 @@ void paint(QPainter &painter, const SheetGeometry &sheet, const QString &printer
     const QPointF centre = sheet.page.center();
     const double rowTop = sheet.printable.top() + d.mm(RowAtMm);
     const double columnLeft = sheet.printable.left() + d.mm(ColumnAtMm);
-    const double labelMm = 0.9; // the marks are 0.5 mm apart: labels take turns on either side
+    // Labels large enough to read on paper are wider than the 0.5 mm between
+    // marks: only the whole millimetres are labelled, taking turns on either
+    // side of the scale, so that labels on one side stand 2 mm apart.
+    const double labelMm = ReadingLabelMm;
+    const double labelLengthMm = 5; // "+5" and "-4" with room; the caption beside the column starts 10 mm out
     d.setTextHeight(labelMm);
     for (int k = -steps; k <= steps; ++k) {
         const double offset = k * ReadingStepMm;
         const bool whole = k % 2 == 0;
+        const bool before = k % 4 == 0; // above the row, left of the column
         const double length = whole ? WholeMarkMm : HalfMarkMm;
         const QString text = label(offset);
 
         // Folded left edge on right edge, the fold runs through the mark to enter.
         const double x = centre.x() + d.mm(offset);
         d.line(QPointF(x, rowTop), QPointF(x, rowTop + d.mm(length)));
-        if (whole)
-            d.text(QPointF(x - d.mm(labelMm / 2), rowTop - d.mm(0.5)), 4, labelMm, Qt::AlignLeft | Qt::AlignVCenter,
-                   text, true);
-        else
-            d.text(QPointF(x - d.mm(labelMm / 2), rowTop + d.mm(WholeMarkMm + 4.5)), 4, labelMm,
-                   Qt::AlignRight | Qt::AlignVCenter, text, true);
+        if (whole && before)
+            d.text(QPointF(x - d.mm(labelMm / 2), rowTop - d.mm(0.5)), labelLengthMm, labelMm,
+                   Qt::AlignLeft | Qt::AlignVCenter, text, true);
+        else if (whole)
+            d.text(QPointF(x - d.mm(labelMm / 2), rowTop + d.mm(WholeMarkMm + 0.5 + labelLengthMm)), labelLengthMm,
+                   labelMm, Qt::AlignRight | Qt::AlignVCenter, text, true);
 
         // Folded top edge on bottom edge, the same for the vertical offset.
         const double y = centre.y() + d.mm(offset);
         d.line(QPointF(columnLeft, y), QPointF(columnLeft + d.mm(length), y));
-        if (whole)
-            d.text(QPointF(columnLeft - d.mm(4.5), y - d.mm(labelMm / 2)), 4, labelMm, Qt::AlignRight | Qt::AlignVCenter,
-                   text);
-        else
-            d.text(QPointF(columnLeft + d.mm(WholeMarkMm + 0.5), y - d.mm(labelMm / 2)), 4, labelMm,
+        if (whole && before)
+            d.text(QPointF(columnLeft - d.mm(0.5 + labelLengthMm), y - d.mm(labelMm / 2)), labelLengthMm, labelMm,
+                   Qt::AlignRight | Qt::AlignVCenter, text);
+        else if (whole)
+            d.text(QPointF(columnLeft + d.mm(WholeMarkMm + 0.5), y - d.mm(labelMm / 2)), labelLengthMm, labelMm,
                    Qt::AlignLeft | Qt::AlignVCenter, text);
     }
     d.setTextHeight(2.5);

@@ -25,6 +25,7 @@ inline constexpr double ReadingLimitMm = 5;
 inline constexpr double ReadingStepMm = 0.5;
 inline constexpr double WholeMarkMm = 4;  // length of the marks at whole millimetres
 inline constexpr double HalfMarkMm = 2.5; // and at the half millimetres between them
+inline constexpr double ReadingLabelMm = 2.1; // the scales' labels' font size: over 1.8 mm on paper
 
 // Ruler ticks hang this far from the ruler's line.
 inline constexpr double RulerTickMm = 1.5, RulerFiveMm = 2.5, RulerTenMm = 4;

@@ -3,6 +3,7 @@
 #include "PaperSizes.h"
 
 #include <QSizeF>
+#include <QTemporaryFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -56,7 +57,8 @@ void readState(const char *name, const QByteArray &printerUri, PrinterCapabiliti
         httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", name);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char *const wanted[] = {"printer-state", "printer-state-reasons", "printer-state-message",
-                                         "printer-is-accepting-jobs", "media-default"};
+                                         "printer-is-accepting-jobs", "media-default", "media-source-supported",
+                                         "media-type-supported"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(std::size(wanted)),
                   nullptr, wanted);
     ipp_t *response = cupsDoRequest(http, request, "/");
@@ -86,6 +88,10 @@ void readState(const char *name, const QByteArray &printerUri, PrinterCapabiliti
         if (!message.contains(r, Qt::CaseInsensitive) && !parts.contains(r))
             parts.append(r);
     caps.stateMessage = parts.join(QStringLiteral(", "));
+    for (const char *attribute : {"media-source-supported", "media-type-supported"})
+        if (ipp_attribute_t *a = ippFindAttribute(response, attribute, IPP_TAG_ZERO))
+            for (int i = 0; i < ippGetCount(a); ++i)
+                caps.discTray = caps.discTray || PrinterCapabilities::isDiscKeyword(QString::fromUtf8(ippGetString(a, i, nullptr)));
     if (ipp_attribute_t *a = ippFindAttribute(response, "media-default", IPP_TAG_ZERO)) {
         const char *media = ippGetString(a, 0, nullptr);
         if (media) {
@@ -95,6 +101,31 @@ void readState(const char *name, const QByteArray &printerUri, PrinterCapabiliti
         }
     }
     ippDelete(response);
+}
+
+// A driver that lays a paper out on a sheet of its own size (a PPD's A4 of
+// 595 x 842 points, where the paper is 595.276 x 841.890): the print
+// system centres a page of another size on that sheet, so the job's page
+// must be the driver's sheet for the border to fall where the driver says.
+void driverSheets(const QString &destination, PrinterCapabilities &caps)
+{
+    const QByteArray ppd = driverDescription(destination);
+    if (ppd.isEmpty())
+        return;
+    for (const QByteArray &line : ppd.split('\n')) {
+        if (!line.startsWith("*PaperDimension "))
+            continue;
+        const int quote = line.indexOf('"');
+        const QList<QByteArray> numbers = line.mid(quote + 1, line.lastIndexOf('"') - quote - 1).simplified().split(' ');
+        bool okW = false, okH = false;
+        const double w = numbers.value(0).toDouble(&okW), h = numbers.value(1).toDouble(&okH);
+        if (quote < 0 || numbers.size() != 2 || !okW || !okH || !(w > 0) || !(h > 0))
+            continue;
+        const int paper = PaperSizes::fromPageSize(QPageSize(QSizeF(w, h), QPageSize::Point));
+        for (PaperOffer &offer : caps.papers)
+            if (offer.paper == paper && offer.sheet.isEmpty())
+                offer.sheet = QSizeF(w, h);
+    }
 }
 
 } // namespace
@@ -155,6 +186,7 @@ PrinterCapabilities read(const QString &destination)
             if (!seen)
                 caps.papers.append(PaperOffer{paper, m});
         }
+        driverSheets(destination, caps);
         cups_size_t def{};
         if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &def))
             caps.defaultPaper = paperOf(def);
@@ -182,6 +214,25 @@ PrinterCapabilities read(const QString &destination)
     if (caps.defaultPaper == 0)
         caps.defaultPaper = driverDefault;
     return caps;
+}
+
+PaperOffer layoutOn(const PrinterCapabilities &printer, int paper)
+{
+    if (const PaperOffer *offer = printer.offer(paper))
+        return *offer;
+    return PaperOffer{paper, typicalMargins(), {}};
+}
+
+QByteArray driverDescription(const QString &destination)
+{
+    QTemporaryFile file;
+    if (destination.isEmpty() || !file.open())
+        return {};
+    const QByteArray resource = "/printers/" + destination.section(QLatin1Char('/'), 0, 0).toUtf8() + ".ppd";
+    if (cupsGetFd(CUPS_HTTP_DEFAULT, resource.constData(), file.handle()) != HTTP_STATUS_OK)
+        return {};
+    file.seek(0);
+    return file.readAll();
 }
 
 QString stateText(const PrinterCapabilities &printer)

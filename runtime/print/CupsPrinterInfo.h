@@ -26,6 +26,15 @@ QMarginsF typicalMargins();
 // typical border, so that covers printed from it later are not cut.
 PrinterCapabilities fileCapabilities();
 
+// Where a job lays a paper out on the printer: the sheet and border its
+// driver states, a typical printer's border for a paper it does not list
+// (the user agreed to print anyway).
+PaperOffer layoutOn(const PrinterCapabilities &printer, int paper);
+
+// The description a queue's driver gives of itself (its PPD), as the server
+// keeps it for a local queue; empty for a queue without one.
+QByteArray driverDescription(const QString &destination);
+
 // A line for people: "Ready", "Printing", "Stopped: Out of paper", "Not accepting jobs".
 QString stateText(const PrinterCapabilities &printer);
 

@@ -1,17 +1,28 @@
 #include "PdfDevice.h"
 
 #include "JpegEncoder.h"
+#include "LaidOutWords.h"
+#include "PaperSizes.h"
 #include "PictureCodec.h"
 
 #include <QIODevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QHash>
+#include <QMutex>
+#include <QRawFont>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <optional>
@@ -65,6 +76,83 @@ void releaseBytes(void *bytes)
     delete static_cast<QByteArray *>(bytes);
 }
 
+// The font file behind a font Qt shaped with, found as Qt found it: through
+// fontconfig, by family and style.
+struct FontFile
+{
+    QByteArray path;
+    int index = 0;
+};
+
+std::optional<FontFile> matchFontFile(const QRawFont &font)
+{
+    FcPattern *pattern = FcPatternCreate();
+    const QByteArray family = font.familyName().toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.constData()));
+    const QByteArray style = font.styleName().toUtf8();
+    if (!style.isEmpty())
+        FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8 *>(style.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(font.weight()));
+    FcPatternAddInteger(pattern, FC_SLANT, font.style() == QFont::StyleNormal ? FC_SLANT_ROMAN : FC_SLANT_ITALIC);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return std::nullopt;
+    std::optional<FontFile> file;
+    bool sameFamily = false;
+    FcChar8 *name = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        sameFamily = sameFamily || QString::fromUtf8(reinterpret_cast<const char *>(name)).compare(font.familyName(), Qt::CaseInsensitive) == 0;
+    FcChar8 *path = nullptr;
+    int index = 0;
+    // Another family's glyph numbers would draw other letters.
+    if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        file = FontFile{QByteArray(reinterpret_cast<const char *>(path)), index};
+    }
+    FcPatternDestroy(match);
+    return file;
+}
+
+// Looked up once a process: the fonts installed do not change under a running job.
+std::optional<FontFile> fontFileOf(const QRawFont &font, const QString &key)
+{
+    static QMutex lock;
+    static QHash<QString, std::optional<FontFile>> known;
+    const QMutexLocker held(&lock);
+    if (const auto found = known.constFind(key); found != known.constEnd())
+        return *found;
+    const std::optional<FontFile> file = matchFontFile(font);
+    known.insert(key, file);
+    return file;
+}
+
+FT_Library freetype()
+{
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    return library;
+}
+
+QMutex &freetypeLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+const cairo_user_data_key_t FaceKey{};
+
+void releaseFace(void *face)
+{
+    const QMutexLocker held(&freetypeLock());
+    FT_Done_Face(static_cast<FT_Face>(face));
+}
+
 struct HeaderErrors
 {
     jpeg_error_mgr pub;
@@ -89,6 +177,9 @@ public:
 
     ~PdfPaintEngine() override
     {
+        for (cairo_font_face_t *face : std::as_const(m_faces))
+            if (face)
+                cairo_font_face_destroy(face);
         if (m_cr)
             cairo_destroy(m_cr);
         if (m_surface)
@@ -194,6 +285,93 @@ public:
                      painter.testRenderHint(QPainter::SmoothPixmapTransform));
         hold(surface, QImage());
         return true;
+    }
+
+    bool drawWords(QPainter &painter, const LaidOutWords &words, const QTransform &mmToDevice)
+    {
+        const QTransform device = painter.combinedTransform();
+        const std::optional<QPainterPath> clip = clipOf(painter);
+        for (const WordRun &run : words.runs) {
+            cairo_font_face_t *face = faceFor(run.glyphs.rawFont());
+            if (!face) {
+                // No file to embed (a font made in memory): its outlines, still vector.
+                begin(mmToDevice * device, clip);
+                appendPath(m_cr, LaidOutWords::outlineOf(run));
+                cairo_set_fill_rule(m_cr, CAIRO_FILL_RULE_WINDING);
+                setColor(m_cr, run.color, m_opacity);
+                cairo_fill(m_cr);
+                cairo_restore(m_cr);
+                continue;
+            }
+            const QList<quint32> indexes = run.glyphs.glyphIndexes();
+            const QList<QPointF> positions = run.glyphs.positions();
+            std::vector<cairo_glyph_t> glyphs;
+            for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+                glyphs.push_back(cairo_glyph_t{indexes[i], positions[i].x(), positions[i].y()});
+            if (glyphs.empty())
+                continue;
+            const auto setFont = [&] {
+                cairo_set_font_face(m_cr, face);
+                cairo_set_font_size(m_cr, run.glyphs.rawFont().pixelSize());
+                cairo_font_options_t *options = cairo_font_options_create();
+                cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+                cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+                cairo_set_font_options(m_cr, options);
+                cairo_font_options_destroy(options);
+            };
+            // The run's own units: its font size and positions as Qt gave them.
+            const QTransform toDevice = run.toCover * mmToDevice * device;
+            if (run.effect == WordRun::Effect::Shadow) {
+                begin(run.toCover * QTransform::fromTranslate(run.effectMm, run.effectMm) * mmToDevice * device, clip);
+                setFont();
+                cairo_glyph_path(m_cr, glyphs.data(), int(glyphs.size()));
+                setColor(m_cr, run.effectColor, m_opacity);
+                cairo_fill(m_cr);
+                cairo_restore(m_cr);
+            }
+            begin(toDevice, clip);
+            setFont();
+            if (run.effect == WordRun::Effect::Outline) {
+                cairo_glyph_path(m_cr, glyphs.data(), int(glyphs.size()));
+                // The width is in cover millimetres; the user space is the run's units.
+                const double unitsPerMm = std::sqrt(std::abs(run.toCover.inverted().determinant()));
+                cairo_set_line_width(m_cr, 2 * run.effectMm * unitsPerMm);
+                cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
+                setColor(m_cr, run.effectColor, m_opacity);
+                cairo_stroke(m_cr);
+            }
+            setColor(m_cr, run.color, m_opacity);
+            QByteArray utf8 = run.text.toUtf8();
+            if (run.glyphs.isRightToLeft()) {
+                // Readers lay a run's text out over its glyphs from left to
+                // right and then read right-to-left script backwards: give it
+                // in the order it lies on the page, as the glyphs do.
+                QList<uint> letters = run.text.toUcs4();
+                std::reverse(letters.begin(), letters.end());
+                utf8 = QString::fromUcs4(reinterpret_cast<const char32_t *>(letters.constData()), letters.size()).toUtf8();
+            }
+            if (utf8.isEmpty()) {
+                cairo_show_glyphs(m_cr, glyphs.data(), int(glyphs.size()));
+            } else {
+                const QList<uint> letters = QString::fromUtf8(utf8).toUcs4();
+                std::vector<cairo_text_cluster_t> clusters;
+                if (qsizetype(letters.size()) == qsizetype(glyphs.size()) && !run.glyphs.isRightToLeft()) {
+                    // A glyph a letter: each maps to its own, so a reader orders
+                    // them by place and by direction as it does any text.
+                    for (uint letter : letters)
+                        clusters.push_back({int(QString::fromUcs4(reinterpret_cast<const char32_t *>(&letter), 1).toUtf8().size()), 1});
+                } else {
+                    // Ligatures or marks: the word's text stands for all its glyphs.
+                    clusters.push_back({int(utf8.size()), int(glyphs.size())});
+                }
+                cairo_show_text_glyphs(m_cr, utf8.constData(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
+                                       clusters.data(), int(clusters.size()),
+                                       // Qt keeps a right-to-left run's glyphs in the text's order.
+                                       cairo_text_cluster_flags_t(0));
+            }
+            cairo_restore(m_cr);
+        }
+        return ok();
     }
 
     bool setPage(const QSizeF &points)
@@ -392,6 +570,31 @@ private:
         hold(surface, pixels);
     }
 
+    // A cairo face over the FreeType face of the file Qt shaped with, made once a document.
+    cairo_font_face_t *faceFor(const QRawFont &font)
+    {
+        const QString key = font.familyName() + QLatin1Char('/') + font.styleName() + QLatin1Char('/')
+                            + QString::number(font.weight()) + QLatin1Char('/') + QString::number(int(font.style()));
+        if (const auto found = m_faces.constFind(key); found != m_faces.constEnd())
+            return *found;
+        cairo_font_face_t *made = nullptr;
+        if (const std::optional<FontFile> file = fontFileOf(font, key); file && freetype()) {
+            FT_Face face = nullptr;
+            const QMutexLocker held(&freetypeLock());
+            if (FT_New_Face(freetype(), file->path.constData(), file->index, &face) == 0) {
+                made = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
+                if (cairo_font_face_set_user_data(made, &FaceKey, face, releaseFace) != CAIRO_STATUS_SUCCESS) {
+                    cairo_font_face_destroy(made);
+                    FT_Done_Face(face);
+                    made = nullptr;
+                }
+            }
+        }
+        m_faces.insert(key, made);
+        return made;
+    }
+
+    QHash<QString, cairo_font_face_t *> m_faces;
     PdfDevice *m_device;
     QIODevice *m_out;
     cairo_surface_t *m_surface = nullptr;
@@ -430,20 +633,20 @@ void PdfDevice::setCreator(const QString &creator)
     m_engine->setMetadata(CAIRO_PDF_METADATA_CREATOR, creator);
 }
 
-bool PdfDevice::setPage(const QPageSize &paper, bool landscape)
+bool PdfDevice::setPage(const QPageSize &paper, bool landscape, const QSizeF &sheet)
 {
     if (!paper.isValid())
         return false;
-    QSizeF points = paper.size(QPageSize::Point);
+    QSizeF points = sheet.isValid() && !sheet.isEmpty() ? sheet : PaperSizes::points(paper);
     if (landscape)
         points.transpose();
     m_points = points;
     return m_engine->setPage(points);
 }
 
-bool PdfDevice::newPage(const QPageSize &paper, bool landscape)
+bool PdfDevice::newPage(const QPageSize &paper, bool landscape, const QSizeF &sheet)
 {
-    return m_engine->showPage() && setPage(paper, landscape);
+    return m_engine->showPage() && setPage(paper, landscape, sheet);
 }
 
 bool PdfDevice::finish()
@@ -477,6 +680,14 @@ bool PdfDevice::drawJpeg(QPainter &painter, const QRectF &target, const QByteArr
     if (!device || pixels.isEmpty() || jpeg.isEmpty())
         return false;
     return device->m_engine->drawJpeg(painter, target, jpeg);
+}
+
+bool PdfDevice::drawWords(QPainter &painter, const LaidOutWords &words, const QTransform &mmToDevice)
+{
+    auto *device = painter.isActive() ? dynamic_cast<PdfDevice *>(painter.device()) : nullptr;
+    if (!device)
+        return false;
+    return device->m_engine->drawWords(painter, words, mmToDevice);
 }
 
 bool PdfDevice::canEmbedJpeg(const QByteArray &jpeg, QSize *pixels)

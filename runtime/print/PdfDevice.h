@@ -9,6 +9,7 @@
 
 #include <memory>
 
+struct LaidOutWords;
 class QIODevice;
 class QPainter;
 class PdfPaintEngine;
@@ -31,9 +32,10 @@ public:
     void setCreator(const QString &creator);
     // The current page's paper; `landscape` turns it a quarter. Only before
     // anything is drawn on the page.
-    bool setPage(const QPageSize &paper, bool landscape);
+    // `sheet`: the driver's own sheet in points, upright; empty: the paper's exact size.
+    bool setPage(const QPageSize &paper, bool landscape, const QSizeF &sheet = {});
     // Ends the current page; the next one starts with `paper`.
-    bool newPage(const QPageSize &paper, bool landscape);
+    bool newPage(const QPageSize &paper, bool landscape, const QSizeF &sheet = {});
     // Ends the document; false when any of it could not be written.
     bool finish();
 
@@ -48,6 +50,13 @@ public:
     // Whether these bytes can go into a document as they are: a baseline or
     // progressive 8-bit JPEG in colour or grey, without an orientation to apply.
     static bool canEmbedJpeg(const QByteArray &jpeg, QSize *pixels = nullptr);
+
+    // Draws laid-out words as text in the fonts they were shaped in, each
+    // embedded as a subset: the same glyphs at the same places, so a reader
+    // can search and copy them. `mmToDevice` maps cover millimetres to device
+    // pixels, under the painter's transform and clip. False when the painter
+    // is not on this device or a font's file cannot be found.
+    static bool drawWords(QPainter &painter, const LaidOutWords &words, const QTransform &mmToDevice);
 
 protected:
     int metric(PaintDeviceMetric metric) const override;

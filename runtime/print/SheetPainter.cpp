@@ -1,6 +1,7 @@
 #include "SheetPainter.h"
 
 #include "JpegEncoder.h"
+#include "PaperSizes.h"
 #include "PdfDevice.h"
 #include "PictureAtSize.h"
 #include "PictureCodec.h"
@@ -115,11 +116,12 @@ QSemaphore &workingMemory()
 }
 }
 
-SheetGeometry SheetGeometry::forPage(const QPageSize &paper, int orientation, const QMarginsF &margins, double dpi)
+SheetGeometry SheetGeometry::forPage(const QPageSize &paper, int orientation, const QMarginsF &margins, double dpi,
+                                     const QSizeF &sheet)
 {
     SheetGeometry g;
     g.dpi = dpi;
-    QSizeF size = paper.size(QPageSize::Point);
+    QSizeF size = sheet.isValid() && !sheet.isEmpty() ? sheet : PaperSizes::points(paper);
     QMarginsF m = margins;
     if (orientation == 2) {
         size.transpose();
@@ -267,8 +269,15 @@ namespace {
 QList<PreparedCover> prepareCovers(const SheetGeometry &sheet, const QList<SheetCover> &covers, bool embedJpeg,
                                    const SheetPaintOptions &options)
 {
-    if (covers.size() == 1)
-        return {prepareCover(sheet, covers.first(), embedJpeg, options)};
+    // Covers of words alone have no picture to prepare.
+    const auto pictures = std::count_if(covers.begin(), covers.end(),
+                                        [](const SheetCover &c) { return !c.picture.isNull(); });
+    if (pictures <= 1) {
+        QList<PreparedCover> prepared;
+        for (const SheetCover &cover : covers)
+            prepared.append(cover.picture.isNull() ? PreparedCover() : prepareCover(sheet, cover, embedJpeg, options));
+        return prepared;
+    }
     return prepareSheets({SheetCovers{sheet, covers, options}}, embedJpeg).constFirst();
 }
 
@@ -282,6 +291,19 @@ bool drawPrepared(QPainter &painter, const SheetGeometry &sheet, const SheetCove
     painter.save();
     if (cover.clip != cover.drawn)
         painter.setClipRect(deviceRect(sheet, cover.clip, options), Qt::IntersectClip);
+    if (!cover.disc.isEmpty()) {
+        const QRectF disc = deviceRect(sheet, cover.disc, options);
+        QPainterPath shape;
+        shape.addEllipse(disc);
+        if (cover.hole > 0) {
+            // Only its size: the hole sits at the disc's centre.
+            const QSizeF hole = deviceRect(sheet, QRectF(QPointF(), QSizeF(cover.hole, cover.hole)), options).size();
+            QPainterPath inner;
+            inner.addEllipse(QRectF(disc.center() - QPointF(hole.width() / 2, hole.height() / 2), hole));
+            shape = shape.subtracted(inner);
+        }
+        painter.setClipPath(shape, Qt::IntersectClip);
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setRenderHint(QPainter::LosslessImageRendering, prepared.lossless);
     bool drawn = false;
@@ -304,13 +326,41 @@ bool paintSheet(QPainter &painter, const SheetGeometry &sheet, const QList<Sheet
                               options);
 }
 
+bool paintWords(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover, const SheetPaintOptions &options)
+{
+    if (cover.words.isEmpty() || cover.frame.isEmpty())
+        return false;
+    // Millimetres on the cover to device pixels, through the same placement as its picture.
+    const QRectF frame = deviceRect(sheet, cover.frame, options);
+    const double mmPerTwip = 25.4 / 1440.0;
+    const QTransform mmToDevice = QTransform::fromScale(frame.width() / (cover.frame.width() * mmPerTwip),
+                                                        frame.height() / (cover.frame.height() * mmPerTwip))
+                                  * QTransform::fromTranslate(frame.x(), frame.y());
+    painter.save();
+    bool drawn = true;
+    if (embedsJpeg(painter))
+        drawn = PdfDevice::drawWords(painter, cover.words, mmToDevice);
+    else
+        cover.words.paint(painter, mmToDevice);
+    painter.restore();
+    return drawn;
+}
+
 bool paintPreparedSheet(QPainter &painter, const SheetGeometry &sheet, const QList<SheetCover> &covers,
                         const QList<PreparedCover> &prepared, const SheetPaintOptions &options)
 {
     bool all = true;
     const PreparedCover none;
-    for (int i = 0; i < covers.size(); ++i)
+    for (int i = 0; i < covers.size(); ++i) {
+        // A cover of words alone has no picture to lose.
+        if (covers[i].picture.isNull() && !covers[i].words.isEmpty())
+            continue;
         all = drawPrepared(painter, sheet, covers[i], i < prepared.size() ? prepared[i] : none, options) && all;
+    }
+    // Words after every picture, so no picture covers them.
+    for (const SheetCover &cover : covers)
+        if (!cover.words.isEmpty())
+            all = paintWords(painter, sheet, cover, options) && all;
     paintMarks(painter, sheet, options);
     if (options.shadeUnprintable) {
         // Drawn over the covers, so what will not print shows as shaded.

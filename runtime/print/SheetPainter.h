@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LaidOutWords.h"
 #include "Picture.h"
 #include "PrinterAdjustment.h"
 
@@ -26,7 +27,9 @@ struct SheetGeometry
     // points; `orientation` 1 portrait, 2 landscape. A landscape page is the
     // sheet turned a quarter anticlockwise: its left edge is the sheet's
     // bottom, its top the sheet's left.
-    static SheetGeometry forPage(const QPageSize &paper, int orientation, const QMarginsF &margins, double dpi);
+    // `sheet`: the driver's own sheet in points, upright; empty: the paper's exact size.
+    static SheetGeometry forPage(const QPageSize &paper, int orientation, const QMarginsF &margins, double dpi,
+                                 const QSizeF &sheet = {});
 
     // The same sheet counted in pixels of another resolution.
     SheetGeometry atResolution(double otherDpi) const;
@@ -36,9 +39,18 @@ struct SheetGeometry
 // picture is drawn into `drawn` and only what lies inside `clip` shows.
 struct SheetCover
 {
-    Picture picture;
+    Picture picture; // may be null for a cover of words alone
     QRectF drawn;
     QRectF clip;
+    // Words drawn over the picture, in millimetres from the top-left of
+    // `frame`, the cover's own rectangle (twips).
+    LaidOutWords words;
+    QRectF frame;
+    // A round cover (a disc label), when not empty: besides `clip`, only
+    // what lies inside the circle filling this rectangle and outside a
+    // centred hole of `hole` diameter shows. Twips, as the others.
+    QRectF disc{};
+    double hole = 0;
 };
 
 // How a sheet is painted beyond its covers.
@@ -94,6 +106,11 @@ QPointF devicePoint(const SheetGeometry &sheet, QPointF twips, const SheetPaintO
 
 // Draws the options' marks as thin black lines; false when there are none.
 bool paintMarks(QPainter &painter, const SheetGeometry &sheet, const SheetPaintOptions &options);
+
+// Draws a cover's words on the device, as text on a PDF device, as glyphs
+// elsewhere; false when the cover has none or they could not be drawn.
+bool paintWords(QPainter &painter, const SheetGeometry &sheet, const SheetCover &cover,
+                const SheetPaintOptions &options = {});
 
 // Draws a whole sheet: its covers prepared in parallel, drawn in order, then
 // what the options ask for. True when every cover was drawn.

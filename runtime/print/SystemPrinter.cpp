@@ -35,6 +35,7 @@ struct SystemPrinter::Document
     SheetGeometry sheet;                  // the current page; the painter starts at its paper corner
     QList<SheetCover> covers;             // the current page's, drawn when it is complete
     bool pageLostCover = false;           // one of them passed the header check but did not decode
+    bool alignmentPage = false;           // one page to measure, whatever the copies asked for covers
 
     // Ends the document without handing anything over: the half-drawn
     // document is never submitted, and its spool file goes with the folder.
@@ -101,10 +102,8 @@ SystemPrinter::~SystemPrinter()
 
 bool SystemPrinter::setTrackDefault(bool track)
 {
-    if (!track && m_trackDefault) {
-        const auto d = CupsDestinations::userDefault();
-        m_fixedDevice = d ? d->name : QString();
-    }
+    if (!track && m_trackDefault)
+        m_fixedDevice = trackedName();
     m_trackDefault = track;
     return true;
 }
@@ -139,6 +138,16 @@ QString SystemPrinter::deviceName() const
         return m_doc->destination;
     if (!m_trackDefault)
         return m_fixedDevice;
+    return trackedName();
+}
+
+QString SystemPrinter::trackedName() const
+{
+    if (m_jobPrinter) {
+        const QString chosen = m_jobPrinter();
+        if (!chosen.isEmpty() && CupsDestinations::find(chosen))
+            return chosen;
+    }
     const auto d = CupsDestinations::userDefault();
     return d ? d->name : QString();
 }
@@ -181,7 +190,15 @@ std::optional<CupsDestinations::Destination>
 SystemPrinter::destination(const QList<CupsDestinations::Destination> &destinations) const
 {
     std::optional<CupsDestinations::Destination> chosen;
-    if (m_trackDefault) {
+    const QString run = m_trackDefault && m_jobPrinter ? m_jobPrinter() : QString();
+    if (!run.isEmpty()) {
+        for (const auto &d : destinations)
+            if (d.name == run)
+                chosen = d;
+    }
+    if (chosen) {
+        // The printer chosen for this run's jobs.
+    } else if (m_trackDefault) {
         for (const auto &d : destinations)
             if (d.isDefault)
                 chosen = d;
@@ -257,17 +274,14 @@ bool SystemPrinter::applyLayout(bool firstPage)
 {
     const QPageSize size = PaperSizes::pageSize(m_paper);
     const bool landscape = m_orientation == Landscape;
-    QMarginsF margins = CupsPrinterInfo::typicalMargins();
-    if (m_doc->file) {
-        // The file's page starts at the paper's corner; the covers keep a
-        // typical printer's border, so the file printed later is not cut.
-    } else if (const PaperOffer *offer = m_doc->printer.offer(m_paper)) {
-        margins = offer->margins;
-    } // a paper the driver does not list (the user agreed to print anyway): a typical border
+    // The file's page starts at the paper's corner; the covers keep a
+    // typical printer's border, so the file printed later is not cut.
+    const PaperOffer offer = CupsPrinterInfo::layoutOn(m_doc->file ? CupsPrinterInfo::fileCapabilities() : m_doc->printer, m_paper);
     if (firstPage)
         m_doc->firstPaper = m_paper;
-    m_doc->sheet = SheetGeometry::forPage(size, m_orientation, margins, m_doc->device->dpi());
-    return firstPage ? m_doc->device->setPage(size, landscape) : m_doc->device->newPage(size, landscape);
+    m_doc->sheet = SheetGeometry::forPage(size, m_orientation, offer.margins, m_doc->device->dpi(), offer.sheet);
+    return firstPage ? m_doc->device->setPage(size, landscape, offer.sheet)
+                     : m_doc->device->newPage(size, landscape, offer.sheet);
 }
 
 bool SystemPrinter::paintPicture(const Picture &picture, double x, double y, double width, double height)
@@ -286,7 +300,18 @@ bool SystemPrinter::paintPictureClipped(const Picture &picture, const QRectF &dr
     if (!openDocument())
         return false;
     // Drawn with the page's other pictures, so that they are prepared side by side.
-    m_doc->covers.append(SheetCover{picture, drawn, clip});
+    m_doc->covers.append(SheetCover{picture, drawn, clip, {}, {}});
+    return true;
+}
+
+bool SystemPrinter::paintWords(const QRectF &cover, const LaidOutWords &words)
+{
+    if (words.isEmpty() || !(cover.width() > 0) || !(cover.height() > 0))
+        return false;
+    if (!openDocument())
+        return false;
+    // With the page's pictures, drawn after them.
+    m_doc->covers.append(SheetCover{Picture(), cover, cover, words, cover});
     return true;
 }
 
@@ -316,6 +341,7 @@ bool SystemPrinter::paintAlignmentPage()
     if (!openDocument())
         return false;
     drawPage();
+    m_doc->alignmentPage = true;
     AlignmentPage::paint(m_doc->painter, m_doc->sheet, deviceName());
     return true;
 }
@@ -364,13 +390,17 @@ bool SystemPrinter::endDoc()
     // paper under both names: a queue whose PageSize defaults to another
     // paper would otherwise take that.
     const QByteArray media = PaperSizes::pageSize(doc->firstPaper).key().toUtf8();
-    const CupsJob::Options options{
+    CupsJob::Options options{
         {"media", media},
         {"PageSize", media},
         {"print-color-mode", "color"},
         {"print-scaling", "none"},
         {"fit-to-page", "false"},
     };
+    if (m_jobOptions)
+        options += m_jobOptions(doc->destination);
+    if (doc->alignmentPage)
+        options.append(qMakePair(QByteArray("copies"), QByteArray("1")));
     QString error;
     if (!CupsJob::submitPdf(doc->destination, doc->temporary->fileName(), QStringLiteral("Kovra 2 covers"), options,
                             &error)) {

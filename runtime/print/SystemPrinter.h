@@ -43,6 +43,7 @@ public:
     PrinterCapabilities capabilities() const override;
     void setAdjustment(const PrinterAdjustment &adjustment) override { m_options.adjustment = adjustment; }
     bool paintMarks(const QList<QLineF> &marks) override;
+    bool paintWords(const QRectF &cover, const LaidOutWords &words) override;
     bool paintAlignmentPage() override;
 
     bool trackDefault() const { return m_trackDefault; }
@@ -69,6 +70,16 @@ public:
     bool setFileResolution(double dpi);
     double fileResolution() const { return m_fileDpi; }
 
+    // While TrackDefault is on, the printer this run's jobs go to instead of
+    // the default (asked afresh each time; empty, or a printer no longer
+    // there: the default). The user's default itself is never changed.
+    using JobPrinter = std::function<QString()>;
+    void setJobPrinter(JobPrinter printer) { m_jobPrinter = std::move(printer); }
+    // The job options a printer's jobs carry besides the paper (copies,
+    // colour, quality...); they win over the ones this object sets itself.
+    using JobOptions = std::function<QList<QPair<QByteArray, QByteArray>>(const QString &destination)>;
+    void setJobOptions(JobOptions options) { m_jobOptions = std::move(options); }
+
     // A PDF file made for no printer in particular, and a printer that does
     // not state its resolution: fine enough for any photo printer's paper.
     static constexpr double FileResolution = 600.0;
@@ -86,6 +97,8 @@ private:
     // asked for this job a moment ago, taken once.
     QList<CupsDestinations::Destination> destinations(bool fresh) const;
     PrinterCapabilities read(const QString &destination, bool fresh) const;
+    // The printer a tracking job goes to: the run's choice, or the default.
+    QString trackedName() const;
     bool openOnPrinter(const QString &destination);
     bool openOnFile(const QString &path);
     bool open(std::unique_ptr<Document> doc);
@@ -99,6 +112,8 @@ private:
     std::unique_ptr<Recent> m_recent;
     std::unique_ptr<Document> m_doc;
     FallbackFile m_fallback;
+    JobPrinter m_jobPrinter;
+    JobOptions m_jobOptions;
     FileFailed m_fileFailed;
     QString m_fixedDevice;
     QString m_lastError;

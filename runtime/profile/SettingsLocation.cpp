@@ -39,6 +39,50 @@ bool besideTheProgram()
     return folderWritable(App::Path());
 }
 
+QString configHome()
+{
+    const QString base = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        return QDir::homePath() + QStringLiteral("/.config");
+    return base;
+}
+
+// One value of user-dirs.dirs: a quoted path, "$HOME/..." or absolute, with
+// backslash escapes. Anything else is not a folder the file names.
+QString userDirValue(const QByteArray &raw, const QString &home)
+{
+    QByteArray value = raw.trimmed();
+    if (value.size() < 2 || !value.startsWith('"') || !value.endsWith('"'))
+        return {};
+    value = value.mid(1, value.size() - 2);
+    QByteArray plain;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size())
+            ++i;
+        plain.append(value[i]);
+    }
+    QString path = QFile::decodeName(plain);
+    if (path == QLatin1String("$HOME") || path.startsWith(QLatin1String("$HOME/")))
+        path = home + path.mid(5);
+    else if (!path.startsWith(QLatin1Char('/')))
+        return {};
+    return QDir::cleanPath(path);
+}
+
+QString picturesFromUserDirs(const QString &home)
+{
+    QFile file(configHome() + QStringLiteral("/user-dirs.dirs"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString found;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(64 * 1024).trimmed();
+        if (line.startsWith("XDG_PICTURES_DIR=")) // the last one wins, as the shell reads it
+            found = userDirValue(line.mid(17), home);
+    }
+    return found;
+}
+
 bool readable(const QString &file)
 {
     const QFileInfo info(file);
@@ -87,10 +131,7 @@ QString programFile()
 
 QString userFile()
 {
-    QString base = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return QDir::cleanPath(base + QStringLiteral("/kovra2/") + FileName);
+    return QDir::cleanPath(configHome() + QStringLiteral("/kovra2/") + FileName);
 }
 
 QString shippedDefaultsInUse()
@@ -127,6 +168,28 @@ QString writePath()
 QString pathInUse()
 {
     return besideTheProgram() ? programFile() : userFile();
+}
+
+bool besideProgram()
+{
+    return besideTheProgram();
+}
+
+QString userPicturesFolder()
+{
+    const QString home = QDir::homePath();
+    const QString named = picturesFromUserDirs(home);
+    if (!named.isEmpty() && QFileInfo(named).isDir())
+        return named;
+    const QString pictures = home + QStringLiteral("/Pictures");
+    if (QFileInfo(pictures).isDir())
+        return pictures;
+    return home;
+}
+
+QString firstFolder()
+{
+    return besideTheProgram() ? App::Path() : userPicturesFolder();
 }
 
 void setFolderWritableForTests(std::function<bool(const QString &folder)> writable)

@@ -37,6 +37,19 @@ QString userFile();
 // The file beside the program.
 QString programFile();
 
+// True when the settings are kept beside the program: a build or a portable
+// copy, whose folder is the user's own.
+bool besideProgram();
+
+// The folder the picture browser opens in when the settings name none: the
+// program's folder for a portable copy; for an installed copy, whose folder
+// holds no pictures of the user's, the user's pictures folder.
+QString firstFolder();
+
+// XDG_PICTURES_DIR from $XDG_CONFIG_HOME/user-dirs.dirs when that folder
+// exists, else ~/Pictures when it exists, else the home folder.
+QString userPicturesFolder();
+
 // Tests decide which folders count as writable: running as root, a test
 // cannot make a folder unwritable with its mode bits. An empty function puts
 // the real check back.

@@ -99,6 +99,52 @@ OsVersionInfo LinuxGeneralQueries::version()
     return versionFromRelease(QByteArray(name.release));
 }
 
+namespace {
+
+// An os-release value: unquoted, or in single or double quotes with
+// backslash escapes in the double-quoted form.
+QString osReleaseValue(QByteArray value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+        return QString::fromUtf8(value.mid(1, value.size() - 2));
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    if (quoted)
+        value = value.mid(1, value.size() - 2);
+    QByteArray plain;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size())
+            ++i;
+        plain.append(value[i]);
+    }
+    return QString::fromUtf8(plain);
+}
+
+} // namespace
+
+QString LinuxGeneralQueries::distributionFromOsRelease(const QByteArray &osRelease)
+{
+    QString pretty, name;
+    for (const QByteArray &line : osRelease.split('\n')) {
+        if (line.startsWith("PRETTY_NAME="))
+            pretty = osReleaseValue(line.mid(12));
+        else if (line.startsWith("NAME="))
+            name = osReleaseValue(line.mid(5));
+    }
+    return (pretty.isEmpty() ? name : pretty).trimmed();
+}
+
+QString LinuxGeneralQueries::distribution()
+{
+    // The file's two places, as systemd documents them.
+    for (const char *path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly))
+            return distributionFromOsRelease(file.read(64 * 1024));
+    }
+    return {};
+}
+
 MemoryStatus LinuxGeneralQueries::memoryFromMeminfo(const QByteArray &meminfo)
 {
     quint64 total = 0, available = 0, freeMem = 0, buffers = 0, cached = 0;

@@ -21,10 +21,13 @@ public:
     QString systemDirectory() override;
     QString tempPath() override;
     OsVersionInfo version() override;
+    QString distribution() override; // from os-release
     MemoryStatus memoryStatus() override;
 
     // The readings from their texts, for the rules' own sake.
     static OsVersionInfo versionFromRelease(const QByteArray &release);
+    // PRETTY_NAME of an os-release file, else NAME; shell quoting undone.
+    static QString distributionFromOsRelease(const QByteArray &osRelease);
     static MemoryStatus memoryFromMeminfo(const QByteArray &meminfo);
 };
 

@@ -47,6 +47,9 @@ public:
     virtual QString systemDirectory() = 0;
     virtual QString tempPath() = 0; // ends in a separator
     virtual OsVersionInfo version() = 0;
+    // The distribution's own name ("Debian GNU/Linux 12 (bookworm)"); empty
+    // where the system names none.
+    virtual QString distribution() = 0;
     virtual MemoryStatus memoryStatus() = 0;
 };
 

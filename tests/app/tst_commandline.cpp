@@ -45,6 +45,7 @@ private slots:
     void initTestCase();
     void arguments_and_exit_statuses_data();
     void arguments_and_exit_statuses();
+    void help_names_every_picture_format_read_for_each_cover();
     void version_names_the_settings_file_of_a_build();
     void version_of_a_copy_in_a_folder_the_user_cannot_write();
 
@@ -104,6 +105,21 @@ void CommandLineTest::arguments_and_exit_statuses()
     }
     // Telling about the program never writes a settings file.
     QVERIFY(!QFileInfo::exists(m_home + QStringLiteral("/.config/kovra2")));
+}
+
+void CommandLineTest::help_names_every_picture_format_read_for_each_cover()
+{
+    const Run r = run(program(), {QStringLiteral("--help")}, console(m_home));
+    QCOMPARE(r.status, 0);
+    // An option's text may wrap over lines: take each cover's whole entry.
+    const QString out = r.out.simplified();
+    const QStringList entries = out.split(QStringLiteral("With --print: the picture for")).mid(1);
+    QCOMPARE(entries.size(), 8);
+    for (const QString &entry : entries) {
+        const QString text = entry.section(QLatin1Char(')'), 0, 0);
+        for (const char *format : {"BMP", "GIF", "JPEG", "PNG", "TIFF", "WebP"})
+            QVERIFY2(text.contains(QLatin1String(format)), qPrintable(format + (QStringLiteral(" not in ") + text)));
+    }
 }
 
 void CommandLineTest::version_names_the_settings_file_of_a_build()

@@ -185,6 +185,13 @@ void ImageBrowserTest::unreadable_files_leave_the_slot_as_it_was_and_say_why_dat
                                                     << "larger than 120 megapixels";
     QTest::newRow("header claiming 65535 x 100") << PictureFiles::hugeJpegHeader(65535, 100) << false
                                                   << "wider or taller than 65500 pixels";
+    QTest::newRow("header claiming 100 x 65501") << PictureFiles::hugeJpegHeader(100, 65501) << false
+                                                  << "wider or taller than 65500 pixels";
+    // A side of exactly the limit is allowed: this header is refused only for the data it lacks.
+    QTest::newRow("header claiming 65500 x 100") << PictureFiles::hugeJpegHeader(65500, 100) << false
+                                                  << "damaged or cut off";
+    QTest::newRow("header claiming 100 x 65500") << PictureFiles::hugeJpegHeader(100, 65500) << false
+                                                  << "damaged or cut off";
     QTest::newRow("removed after listing") << jpeg << true << "cannot be read";
 }
 

@@ -2,6 +2,7 @@
 // fit modes (on screen and in kovra2.ini) and what a refusal says.
 #include "App.h"
 #include "FitModeSettings.h"
+#include "CoverSet.h"
 #include "ImageControl.h"
 #include "PictureFiles.h"
 #include "SSTab.h"
@@ -204,7 +205,7 @@ void SlotPicturesTest::refused_drops_say_why_and_change_nothing()
     frmcovercreator &w = *m_window;
     ImageControl *front = w.slotFor(CoverKind::Front);
     const Picture before = Picture::fromImage(stripes());
-    front->setPicture(before);
+    w.coverSet().setPicture(CoverKind::Front, before);
     std::unique_ptr<QMimeData> data(files(dropped));
     dropOn(front, front->rect().center(), data.get());
     QCOMPARE(front->picture().size(), before.size());
@@ -343,7 +344,7 @@ void SlotPicturesTest::the_slot_shows_the_picture_as_its_mode_promises()
     QFETCH(QList<QRgb>, colours);
     ImageControl *slot = m_window->slotFor(CoverKind::Front);
     QCOMPARE(slot->size(), QSize(369, 283));
-    slot->setPicture(Picture::fromImage(stripes()));
+    m_window->coverSet().setPicture(CoverKind::Front, Picture::fromImage(stripes()));
     m_window->slotPictures()->setFitMode(CoverKind::Front, FitMode(mode));
     const QImage shown = slot->grab().toImage();
     for (qsizetype i = 0; i < points.size(); ++i)

@@ -42,6 +42,15 @@ PrinterCapabilities printer(const QString &name)
         return printerWith({13}, 13);
     if (name == QLatin1String("letter a3"))
         return printerWith({Letter, 8}, Letter);
+    // Larger papers listed in no order of size: A3, Tabloid, B4.
+    if (name == QLatin1String("letter and three larger"))
+        return printerWith({Letter, 8, 3, 12}, Letter);
+    // Borders of a printer that grips the sheet at one end: on a landscape
+    // page the sheet's bottom becomes the left, its top the right.
+    if (name == QLatin1String("letter, wide bottom border"))
+        return printerWith({Letter}, Letter, QMarginsF(18, 18, 18, 90));
+    if (name == QLatin1String("letter, wide top border"))
+        return printerWith({Letter}, Letter, QMarginsF(18, 90, 18, 18));
     qFatal("no such printer");
 }
 
@@ -133,6 +142,15 @@ private slots:
                                           << "Letter landscape: PSP 0,0 11880x9540" << "";
         QTest::newRow("letter and a3: dvd on the nearest larger paper") << QList<K>{K::DVD} << automatic << "letter a3"
             << "A3 landscape: DVD 0,0 15390x10260" << "";
+        QTest::newRow("several larger papers: the nearest, not the largest") << QList<K>{K::DVD} << automatic
+            << "letter and three larger" << "B4 landscape: DVD 0,0 15390x10260" << "";
+        // 769.5 pt of DVD from a landscape left border of 90 pt is past Letter's 792 pt.
+        QTest::newRow("landscape: the sheet's bottom border is the page's left") << QList<K>{K::DVD} << automatic
+            << "letter, wide bottom border" << "" << "DVD fits no paper";
+        // From a left border of 18 pt it stays on the sheet; the printable width
+        // is 792 - 18 - 90 = 684 pt, so 85.5 pt (1710 twips) reach past it.
+        QTest::newRow("landscape: the sheet's top border is the page's right") << QList<K>{K::DVD} << automatic
+            << "letter, wide top border" << "Letter landscape: DVD 0,0 15390x10260" << "DVD over Letter right 1710 bottom 0";
         QTest::newRow("a4 job default decides") << QList<K>{K::Front} << automatic << "a4 default"
                                                 << "A4 portrait: Front 0,0 6840x6840" << "";
         QTest::newRow("a4 job default, dvd") << QList<K>{K::DVD} << automatic << "a4 default"
@@ -197,6 +215,32 @@ private slots:
         QFETCH(QList<K>, ticked);
         QFETCH(bool, together);
         QCOMPARE(PrintGroups::mayPrintTogether(ticked), together);
+    }
+    void the_printable_area_is_the_sheet_the_printer_lays_out_less_its_border_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSizeF>("driverSheet"); // points, upright; empty: the paper itself
+        QTest::addColumn<QSizeF>("points");      // what the printable area measures
+        const int A4 = PaperSizes::A4;
+        // A border of 10 pt left, 20 top, 20 right, 50 bottom on the upright sheet.
+        QTest::newRow("a4, exact") << A4 << 1 << QSizeF() << QSizeF(595.2756 - 30, 841.8898 - 70);
+        QTest::newRow("a4 landscape, exact") << A4 << 2 << QSizeF() << QSizeF(841.8898 - 70, 595.2756 - 30);
+        QTest::newRow("a4 landscape, the driver's 595 x 842") << A4 << 2 << QSizeF(595, 842) << QSizeF(842 - 70, 595 - 30);
+        QTest::newRow("letter") << PaperSizes::Letter << 1 << QSizeF() << QSizeF(612 - 30, 792 - 70);
+    }
+
+    void the_printable_area_is_the_sheet_the_printer_lays_out_less_its_border()
+    {
+        QFETCH(int, paper);
+        QFETCH(int, orientation);
+        QFETCH(QSizeF, driverSheet);
+        QFETCH(QSizeF, points);
+        PrinterCapabilities caps = printerWith({paper}, paper, QMarginsF(10, 20, 20, 50));
+        caps.papers.first().sheet = driverSheet;
+        const QSizeF area = SheetPlanner::printableSize(paper, orientation, caps);
+        QVERIFY2(qAbs(area.width() - points.width() * 20) < 0.01 && qAbs(area.height() - points.height() * 20) < 0.01,
+                 qPrintable(QStringLiteral("%1 x %2 twips").arg(area.width()).arg(area.height())));
     }
 };
 

@@ -114,7 +114,7 @@ QList<LayoutPrinter::Drawing> printedFor(const QList<CoverKind> &ticked)
     for (CoverKind kind : ticked)
         window.checkFor(kind)->setValue(1);
     LayoutPrinter printer;
-    CoverPrintJob::cmdPrint_Click(window, printer);
+    CoverPrintJob::cmdPrint_Click(window.coverSet(), &window, printer);
     return printer.drawings;
 }
 
@@ -287,6 +287,34 @@ private slots:
             QVERIFY2(QFileInfo(copy).isFile(), qPrintable(copy));
             QVERIFY2(readAll(copy) == readAll(source), qPrintable(copy + QStringLiteral(" differs from its source")));
         }
+    }
+
+    // Where a page lists the pictures the program reads, it names each one.
+    void pages_that_list_picture_formats_name_every_one_read_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("anchor"); // the part of the page; empty: all of it
+        QTest::addColumn<QStringList>("words");
+        const QStringList all{"BMP", "GIF", "JPEG", "PNG", "TIFF", "WebP"};
+        QTest::newRow("printing from the command line") << "command-line.html" << "" << all;
+        QTest::newRow("the file list") << "getting-started.html" << "" << all;
+        QTest::newRow("printing a scan") << "scanning.html" << "print-scan"
+                                         << QStringList{".jpg", ".png", ".gif", ".bmp", ".tif"};
+    }
+
+    void pages_that_list_picture_formats_name_every_one_read()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, anchor);
+        QFETCH(QStringList, words);
+        QString text = readAll(sourceHelpDir() + QLatin1Char('/') + page);
+        QVERIFY(!text.isEmpty());
+        if (!anchor.isEmpty())
+            text = text.mid(text.indexOf(QStringLiteral("id=\"%1\"").arg(anchor)));
+        text.remove(QRegularExpression(QStringLiteral("<[^>]*>"))).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        for (const QString &word : words)
+            QVERIFY2(text.contains(word), qPrintable(page + QStringLiteral(" lacks ") + word));
+        QVERIFY(!text.contains(QLatin1String("BMP, GIF or JPEG")));
     }
 
     void every_link_in_the_help_pages_resolves()

@@ -12,6 +12,7 @@
 #include "FuzzSupport.h"
 #include "MainWindowHooks.h"
 #include "SSTab.h"
+#include "SettingsControls.h"
 #include "SettingsFile.h"
 #include "frmcovercreator.h"
 
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static QApplication app(*argc, *argv);
     App::setPath(fuzz::scratch());
     MainWindowHooks hooks;
-    hooks.readSettings = [](frmcovercreator &w) { SettingsFile::readini(w); };
+    hooks.readSettings = [](frmcovercreator &w) { SettingsFile::readini(settingsControls(w)); };
     hooks.endApplication = [] {};
     form = new frmcovercreator(hooks);
     form->Form_Load();
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     "settings file written");
     }
 
-    SettingsFile::readini(*form);
+    SettingsFile::readini(settingsControls(*form));
     fuzz::check(form->SSTab1()->Tab() >= 0 && form->SSTab1()->Tab() <= 8, "the tab is one of the nine");
     checkReachable(*form, "after reading the settings the boxes are in a reachable state");
     for (int number : clicks) {

@@ -116,6 +116,7 @@ void ScanFileTest::base_folder_data()
     QTest::newRow("private runtime folder") << "private" << true;
     QTest::newRow("runtime folder others may enter") << "shared" << false;
     QTest::newRow("runtime folder is a link") << "link" << false;
+    QTest::newRow("runtime folder of another user") << "other user's" << false;
     QTest::newRow("relative path") << "relative" << false;
     QTest::newRow("unset") << "unset" << false;
     QTest::newRow("missing") << "missing" << false;
@@ -136,6 +137,11 @@ void ScanFileTest::base_folder()
         QFile::remove(link);
         QVERIFY(QFile::link(m_runtime, link));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(link));
+    } else if (runtime == QLatin1String("other user's")) {
+        // 0700 and a folder, but not ours: whoever owns it may read the scan.
+        const uid_t other = ::geteuid() == 0 ? 65534 : ::geteuid() + 1;
+        if (::chown(QFile::encodeName(m_runtime).constData(), other, gid_t(-1)) != 0)
+            QSKIP("only root may give a folder to another user");
     } else if (runtime == QLatin1String("relative")) {
         qputenv("XDG_RUNTIME_DIR", "run/user");
     } else if (runtime == QLatin1String("unset")) {

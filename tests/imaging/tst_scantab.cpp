@@ -1,5 +1,6 @@
 #include "App.h"
 #include "CommonDialog.h"
+#include "DirListBox.h"
 #include "ImageControl.h"
 #include "ImageProbe.h"
 #include "ImagingHooks.h"
@@ -67,6 +68,8 @@ private slots:
     void save_dialog_is_set_as_the_tab_asks();
     void saving_before_a_scan_is_not_saved_data();
     void saving_before_a_scan_is_not_saved();
+    void a_failed_save_says_why_data();
+    void a_failed_save_says_why();
     void a_cancelled_save_is_not_saved();
     void replacing_an_existing_file_asks_first_data();
     void replacing_an_existing_file_asks_first();
@@ -552,30 +555,37 @@ void ScanTabTest::save_writes_each_format_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("format");
-    QTest::newRow(".BMP") << "scan.BMP" << "BMP";
-    QTest::newRow(".bmp") << "scan.bmp" << "BMP";
-    QTest::newRow(".jpg") << "scan.jpg" << "JPEG";
-    QTest::newRow(".png") << "scan.png" << "PNG";
-    QTest::newRow(".gif") << "scan.gif" << "GIF";
-    QTest::newRow(".tif") << "scan.tif" << "TIFF";
-    QTest::newRow("no extension") << "scan" << "";
+    QTest::addColumn<QString>("saved"); // the file written; the dialog's first filter is BMP
+    QTest::newRow(".BMP") << "scan.BMP" << "BMP" << "scan.BMP";
+    QTest::newRow(".bmp") << "scan.bmp" << "BMP" << "scan.bmp";
+    QTest::newRow(".jpg") << "scan.jpg" << "JPEG" << "scan.jpg";
+    QTest::newRow(".png") << "scan.png" << "PNG" << "scan.png";
+    QTest::newRow(".gif") << "scan.gif" << "GIF" << "scan.gif";
+    QTest::newRow(".tif") << "scan.tif" << "TIFF" << "scan.tif";
+    QTest::newRow("no extension takes the chosen filter's") << "scan" << "BMP" << "scan.BMP";
+    QTest::newRow("a trailing dot takes the chosen filter's") << "scan." << "BMP" << "scan.BMP";
+    QTest::newRow("a dotted folder, no extension") << "v1.2/scan" << "BMP" << "v1.2/scan.BMP";
+    QTest::newRow("an extension no format has") << "scan.xyz" << "" << "scan.xyz";
 }
 
 void ScanTabTest::save_writes_each_format()
 {
     QFETCH(QString, name);
     QFETCH(QString, format);
+    QFETCH(QString, saved);
     scan();
     QVERIFY(!m_window->Image20()->picture().isNull());
     const QString file = m_dir.filePath(QStringLiteral("saved/") + name);
+    const QString written = m_dir.filePath(QStringLiteral("saved/") + saved);
     QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
-    QFile::remove(file);
+    QFile::remove(written);
     answerSaveDialog({file});
     scanTab()->cmdSave()->click();
 
     QCOMPARE(m_boxes->shown.size(), 1);
     if (format.isEmpty()) {
-        QCOMPARE(m_boxes->shown.first().text, QStringLiteral("File Not Saved"));
+        QCOMPARE(m_boxes->shown.first().text, QStringLiteral("File Not Saved\n\nA picture cannot be saved as a .xyz file; "
+                                                             "choose BMP, GIF, JPG, PNG or TIF."));
         QCOMPARE(m_boxes->shown.first().title, QStringLiteral("Unable to save file."));
         QCOMPARE(m_boxes->shown.first().flags, int(MsgBox::OKOnly | MsgBox::Critical));
         QVERIFY(!QFileInfo::exists(file));
@@ -584,7 +594,7 @@ void ScanTabTest::save_writes_each_format()
     QCOMPARE(m_boxes->shown.first().text, QStringLiteral("File Saved"));
     QCOMPARE(m_boxes->shown.first().title, QStringLiteral("Sucessfully saved file."));
     QCOMPARE(m_boxes->shown.first().flags, int(MsgBox::OKOnly | MsgBox::Information));
-    const ImageProbe probe = ImageProbe::of(file);
+    const ImageProbe probe = ImageProbe::of(written);
     QCOMPARE(probe.format, format);
     QCOMPARE(probe.size, ScanSize);
     if (format == QLatin1String("JPEG"))
@@ -604,7 +614,8 @@ void ScanTabTest::upper_case_bmp_is_saved_without_the_exporter()
     QCOMPARE(m_boxes->shown.size(), 2);
     QCOMPARE(m_boxes->shown.at(0).text, QStringLiteral("File Saved"));
     QCOMPARE(ImageProbe::of(upper).format, QStringLiteral("BMP"));
-    QCOMPARE(m_boxes->shown.at(1).text, QStringLiteral("File Not Saved"));
+    QCOMPARE(m_boxes->shown.at(1).text, QStringLiteral("File Not Saved\n\nThe image exporter is not running; "
+                                                       "only .BMP files can be saved now."));
     QVERIFY(!QFileInfo::exists(lower));
 }
 
@@ -616,7 +627,12 @@ void ScanTabTest::save_dialog_is_set_as_the_tab_asks()
     cdl->FilterIndex = 3;
     QString filter;
     bool cancelError = false;
+    const QString browsed = m_dir.filePath(QStringLiteral("browsed"));
+    QVERIFY(QDir().mkpath(browsed));
+    QVERIFY(m_window->dirSelect()->setPath(browsed));
+    QString initDir;
     cdl->setPresenter([&](QWidget *, const CommonDialog &shown) -> std::optional<CommonDialog::Choice> {
+        initDir = shown.InitDir;
         filter = shown.Filter;
         cancelError = shown.CancelError;
         m_dialogShown.append({shown.FileName, shown.FilterIndex});
@@ -625,6 +641,7 @@ void ScanTabTest::save_dialog_is_set_as_the_tab_asks()
     scanTab()->cmdSave()->click();
     QCOMPARE(filter, QStringLiteral("BMP|*.BMP|GIF|*.GIF|JPG|*.JPG|PNG|*.PNG|TIF|*.TIF"));
     QVERIFY(cancelError);
+    QCOMPARE(initDir, browsed); // where the user was browsing, not the working folder
     QCOMPARE(m_dialogShown.size(), 1);
     QCOMPARE(m_dialogShown.first().fileName, QString());
     QCOMPARE(m_dialogShown.first().filterIndex, 1);
@@ -646,8 +663,35 @@ void ScanTabTest::saving_before_a_scan_is_not_saved()
     answerSaveDialog({file});
     scanTab()->cmdSave()->click();
     QCOMPARE(m_boxes->shown.size(), 1);
-    QCOMPARE(m_boxes->shown.first().text, QStringLiteral("File Not Saved"));
+    QCOMPARE(m_boxes->shown.first().text, QStringLiteral("File Not Saved\n\nThere is no scanned picture to save yet."));
     QVERIFY(!QFileInfo::exists(file));
+}
+
+// A save that fails names its cause beneath the message.
+void ScanTabTest::a_failed_save_says_why_data()
+{
+    QTest::addColumn<QString>("name"); // under the test's folder
+    QTest::addColumn<QString>("why");
+    QTest::newRow("folder gone") << "gone/scan.png" << "The folder @DIR@/gone does not exist.";
+    QTest::newRow("folder that is a file") << "plain.txt/scan.png" << "The folder @DIR@/plain.txt does not exist.";
+    QTest::newRow("name of a folder") << "afolder.png" << "afolder.png is a folder, not a file.";
+}
+
+void ScanTabTest::a_failed_save_says_why()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, why);
+    scan();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile plain(dir.filePath(QStringLiteral("plain.txt")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("afolder.png")));
+    m_boxes->answers = {MsgBox::Yes}; // replace what is there
+    answerSaveDialog({dir.filePath(name)});
+    scanTab()->cmdSave()->click();
+    QCOMPARE(m_boxes->shown.last().text, QStringLiteral("File Not Saved\n\n") + why.replace(QStringLiteral("@DIR@"), dir.path()));
+    QCOMPARE(m_boxes->shown.last().title, QStringLiteral("Unable to save file."));
 }
 
 void ScanTabTest::a_cancelled_save_is_not_saved()
@@ -705,8 +749,8 @@ void ScanTabTest::a_name_that_cannot_be_saved_is_not_asked_about_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("scanFirst");
-    QTest::newRow("no extension") << "scan" << true;
     QTest::newRow("no encoder for the extension") << "x.xyz" << true;
+    QTest::newRow("no encoder, upper case") << "x.XYZ" << true;
     QTest::newRow("nothing scanned yet, .png") << "keep.png" << false;
     QTest::newRow("nothing scanned yet, .BMP") << "keep.BMP" << false;
 }
@@ -731,7 +775,7 @@ void ScanTabTest::a_name_that_cannot_be_saved_is_not_asked_about()
 
     QCOMPARE(m_saveDialogs, 1);
     QCOMPARE(m_boxes->shown.size(), 1);
-    QCOMPARE(m_boxes->shown.first().text, QStringLiteral("File Not Saved"));
+    QCOMPARE(m_boxes->shown.first().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("File Not Saved"));
     QFile kept(file);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("the user's own file"));

@@ -233,6 +233,15 @@ void PictureCodecTest::refusals_name_their_reason_data()
     qToBigEndian<quint32>(70000, wide.data() + 16);
     qToBigEndian<quint32>(10, wide.data() + 20);
     QTest::newRow("png claiming 70000 x 10") << wide << "wider or taller than 65500 pixels";
+    QByteArray tall = png;
+    qToBigEndian<quint32>(10, tall.data() + 16);
+    qToBigEndian<quint32>(65501, tall.data() + 20);
+    QTest::newRow("png claiming 10 x 65501") << tall << "wider or taller than 65500 pixels";
+    // Exactly the limit is allowed: refused only because the data is not that picture's.
+    QByteArray atLimit = png;
+    qToBigEndian<quint32>(65500, atLimit.data() + 16);
+    qToBigEndian<quint32>(10, atLimit.data() + 20);
+    QTest::newRow("png claiming 65500 x 10") << atLimit << "damaged or cut off";
     if (hasReader("tiff")) {
         const QByteArray tiff = encode(image, "tiff");
         QTest::newRow("tiff cut in half") << tiff.left(tiff.size() / 2) << "damaged or cut off";

@@ -5,6 +5,7 @@
 #include "AlignmentPage.h"
 #include "AlignmentSettings.h"
 #include "CoverCatalogue.h"
+#include "CoverSet.h"
 #include "CupsPrinterInfo.h"
 #include "CupsServer.h"
 #include "CutMarks.h"
@@ -99,7 +100,7 @@ class AlignmentCupsTest : public QObject
         makeDefault(queue);
         auto s = openMainWindow();
         for (CoverKind k : kinds)
-            s->form->slotFor(k)->setPicture(LoadPicture(m_files[k]));
+            s->form->coverSet().setPicture(k, LoadPicture(m_files[k]));
         tickCovers(*s->form, kinds);
         s->form->cmdPrint()->click();
         if (messages)

@@ -1,6 +1,7 @@
 // Printer alignment and cut marks without a print system: what is kept in
 // kovra2.ini, where the marks of each sheet go, what the confirmation says,
 // and the dialog and menu items as a user meets them.
+#include "AlignmentPage.h"
 #include "AlignmentSettings.h"
 #include "CutMarks.h"
 #include "MainWindowHooks.h"
@@ -21,7 +22,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMap>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -333,7 +339,7 @@ private slots:
         {
             QPainter painter(&page);
             QVERIFY(SheetPainter::paintSheet(painter, sheet, {{Picture::fromImage(red), planned.covers[0].rect,
-                                                               planned.covers[0].rect}}, options));
+                                                               planned.covers[0].rect, {}, {}}}, options));
         }
         const QPointF origin = sheet.printable.topLeft(); // 63.5, 127 px
         const double left = origin.x() - 20, top = origin.y() + 30;
@@ -413,6 +419,97 @@ private slots:
         QCOMPARE(asked, 1);
         QCOMPARE(m_boxes.shown.size(), 1);
         QCOMPARE(m_boxes.shown[0].text, QStringLiteral("The alignment page could not be printed on KovraA."));
+        QCOMPARE(dialog.statusText(), QStringLiteral("The alignment page was not printed."));
+    }
+
+    // Worked by hand, not by the formula: scale about the printable area's
+    // corner first, then move (1 mm = 1440 / 25.4 = 56.6929 twips).
+    void an_adjustment_scales_then_moves_data()
+    {
+        QTest::addColumn<PrinterAdjustment>("adjustment");
+        QTest::addColumn<QPointF>("twips");
+        QTest::addColumn<QPointF>("expected");
+        QTest::newRow("none") << PrinterAdjustment{} << QPointF(1440, 2880) << QPointF(1440, 2880);
+        QTest::newRow("offsets only") << PrinterAdjustment{1.5, -2, 100, 100} << QPointF(1440, 2880)
+                                      << QPointF(1525.0394, 2766.6142);
+        QTest::newRow("scales only") << PrinterAdjustment{0, 0, 102, 99} << QPointF(1440, 2880)
+                                     << QPointF(1468.8, 2851.2);
+        QTest::newRow("both") << PrinterAdjustment{1.5, -2, 102, 99} << QPointF(1440, 2880)
+                              << QPointF(1553.8394, 2737.8142);
+        QTest::newRow("the corner only moves") << PrinterAdjustment{1.5, -2, 102, 99} << QPointF(0, 0)
+                                               << QPointF(85.0394, -113.3858);
+    }
+
+    void an_adjustment_scales_then_moves()
+    {
+        QFETCH(PrinterAdjustment, adjustment);
+        QFETCH(QPointF, twips);
+        QFETCH(QPointF, expected);
+        const QPointF got = adjustment.apply(twips);
+        QVERIFY2(std::abs(got.x() - expected.x()) < 1e-3 && std::abs(got.y() - expected.y()) < 1e-3,
+                 qPrintable(QStringLiteral("%1, %2").arg(got.x(), 0, 'f', 4).arg(got.y(), 0, 'f', 4)));
+    }
+
+    void a_page_sent_says_so_and_reset_puts_every_value_back()
+    {
+        PrinterAlignmentDialog dialog(QStringLiteral("KovraA"), PrinterAdjustment{1.5, -2.0, 100.5, 99.5}, nullptr);
+        QString whileSending;
+        dialog.setPrintPage([&] { whileSending = dialog.statusText(); return true; });
+        QVERIFY(dialog.statusText().isEmpty());
+        dialog.findChild<QPushButton *>(QStringLiteral("cmdPrintAlignmentPage"))->click();
+        QCOMPARE(whileSending, QStringLiteral("Sending the alignment page to KovraA..."));
+        QCOMPARE(dialog.statusText(), QStringLiteral("The alignment page was sent to KovraA."));
+        QVERIFY(m_boxes.shown.isEmpty());
+
+        auto *reset = dialog.findChild<QPushButton *>(QStringLiteral("cmdReset"));
+        QVERIFY(reset);
+        QCOMPARE(QAccessible::queryAccessibleInterface(reset)->text(QAccessible::Name), QStringLiteral("Reset"));
+        reset->click();
+        QCOMPARE(dialog.adjustment(), (PrinterAdjustment{0, 0, 100, 100}));
+    }
+
+    // Read back by an independent reader (poppler's word boxes, whose extent
+    // across the text is the font's line height): every whole millimetre of
+    // both scales is labelled, each label at least 1.8 mm high.
+    void the_reading_scales_labels_are_large_enough_to_read_on_paper()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("needs pdftotext (poppler-utils)");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString pdf = dir.filePath(QStringLiteral("alignment.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setResolution(1200);
+            QVERIFY(writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0))));
+            QPainter painter(&writer);
+            AlignmentPage::paint(painter, SheetGeometry::forPage(QPageSize(QPageSize::Letter), 1,
+                                                                 QMarginsF(18, 18, 18, 36), 1200));
+        }
+        QProcess reader;
+        reader.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        QVERIFY(reader.waitForFinished(30000));
+        const QString html = QString::fromUtf8(reader.readAllStandardOutput());
+        static const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        static const QRegularExpression offset(QStringLiteral("^([+-][1-5]|0)$"));
+        QMap<QString, int> counts;
+        constexpr double PtPerMm = 72.0 / 25.4;
+        for (auto m = word.globalMatch(html); m.hasNext();) {
+            const auto w = m.next();
+            if (!offset.match(w.captured(5)).hasMatch())
+                continue;
+            const QRectF box(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                             QPointF(w.captured(3).toDouble(), w.captured(4).toDouble()));
+            ++counts[w.captured(5)];
+            // Upright or turned, the longer side of a label this short is its height.
+            QVERIFY2(std::max(box.width(), box.height()) >= 1.8 * PtPerMm,
+                     qPrintable(QStringLiteral("%1 is %2 x %3 mm").arg(w.captured(5)).arg(box.width() / PtPerMm)
+                                    .arg(box.height() / PtPerMm)));
+        }
+        for (int mm = -5; mm <= 5; ++mm)
+            QCOMPARE(counts.value(mm > 0 ? QStringLiteral("+%1").arg(mm) : QString::number(mm)), 2);
     }
 
     void the_menu_items_follow_select_printer_and_its_paper_menu_data()

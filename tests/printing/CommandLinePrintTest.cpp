@@ -7,6 +7,7 @@
 #include "CupsServer.h"
 #include "PictureLoader.h"
 #include "SystemPrinter.h"
+#include "AsOrdinaryUser.h"
 #include "PdfProbe.h"
 #include "ProcessRun.h"
 #include "SheetMeasure.h"
@@ -97,6 +98,7 @@ class CommandLinePrintTest : public QObject
     std::unique_ptr<CupsServer> m_cups;
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/kovra-cli-XXXXXX")};
     QMap<QString, QString> m_files; // placeholder -> path
+    QByteArray m_lpoptions;         // the user's default as the server started; null: no file
 
     QString picture(const QString &name, QSize size, const char *format)
     {
@@ -152,6 +154,8 @@ private slots:
         m_cups = std::make_unique<CupsServer>();
         QVERIFY(m_cups->start());
         QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
+        if (QFile f(m_cups->lpoptions()); f.open(QIODevice::ReadOnly))
+            m_lpoptions = f.readAll();
 
         m_files[QStringLiteral("front")] = picture(QStringLiteral("front.jpg"), {900, 900}, "jpg");
         m_files[QStringLiteral("inside")] = picture(QStringLiteral("inside.bmp"), {500, 520}, "bmp");
@@ -160,6 +164,8 @@ private slots:
         m_files[QStringLiteral("mini")] = picture(QStringLiteral("mini.bmp"), {300, 320}, "bmp");
         m_files[QStringLiteral("ds")] = picture(QStringLiteral("ds.jpg"), {1087, 457}, "jpg");
         m_files[QStringLiteral("png")] = picture(QStringLiteral("scan.png"), {100, 100}, "png");
+        // Narrower than its place at the file's resolution, more than twice as tall.
+        m_files[QStringLiteral("tall")] = picture(QStringLiteral("tall.jpg"), {1000, 3000}, "jpg");
         QFile text(m_dir.filePath(QStringLiteral("notes.jpg")));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a picture at all\n");
@@ -176,6 +182,17 @@ private slots:
     }
 
     void cleanupTestCase() { m_cups.reset(); }
+
+    // A row that moved the user's default printer fails itself, not the rows after it.
+    void cleanup()
+    {
+        QFile f(m_cups->lpoptions());
+        if (m_lpoptions.isNull()) {
+            f.remove();
+        } else if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(m_lpoptions);
+        }
+    }
 
     void arguments_and_exit_statuses_data()
     {
@@ -220,6 +237,23 @@ private slots:
         QTest::newRow("a cover without its file") << QStringList{"--print", "--slim="} << 2
                                                   << "--slim needs a picture file." << "";
 
+        QTest::newRow("words on the covers") << QStringList{"--print", "--back", "{back}", "--front", "{front}", "--title",
+                                                            "Album", "--artist", "Band", "--spine", "Band: Album",
+                                                            "--font", "DejaVu Sans"}
+                                             << 0 << sent.arg("KovraA") << "KovraA";
+        QTest::newRow("words without --print") << QStringList{"--artist", "Band", "--front", "{front}"} << 2
+                                               << "'--artist' is used with --print." << "";
+        QTest::newRow("an empty font name") << QStringList{"--print", "--font=", "--front", "{front}"} << 2
+                                            << "'--font' needs a font family." << "";
+        QTest::newRow("a title twice") << QStringList{"--print", "--title", "A", "--title", "B", "--front", "{front}"}
+                                       << 2 << "'--title' is given more than once." << "";
+        QTest::newRow("a font that is not there")
+            << QStringList{"--print", "--front", "{front}", "--title", "Album", "--font", "No Such Face"} << 1
+            << "there is no font family named No Such Face ('fc-list : family' lists them)." << "";
+        QTest::newRow("a track list that is not there")
+            << QStringList{"--print", "--back", "{back}", "--tracks", "{dir}/gone.txt"} << 1
+            << "the track list {dir}/gone.txt cannot be read: *" << "";
+
         QTest::newRow("a missing file") << QStringList{"--print", "--front", "{front}", "--inside", "{dir}/gone.jpg"}
                                         << 1 << "the Inside picture {dir}/gone.jpg does not exist." << "";
         QTest::newRow("a PNG picture prints as the window prints it")
@@ -261,6 +295,36 @@ private slots:
         // Printing on another printer never makes it the default.
         QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no such folder"))));
+    }
+
+    // What the queue's driver writes still carries the words as text in embedded fonts.
+    void words_come_out_of_the_print_queue_as_text()
+    {
+        m_cups->clearOutputs();
+        const QString tracks = m_dir.filePath(QStringLiteral("tracks.txt"));
+        QFile list(tracks);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("Opening Song 3:12\nSecond Song 4:05\n");
+        list.close();
+        const Result r = inProcess(expand({"--print", "--back", "{back}", "--title", "Queued Album", "--artist",
+                                           "Queued Band", "--tracks", tracks}));
+        QCOMPARE(r.status, 0);
+        QVERIFY(m_cups->waitForJobs());
+        const QString out = m_cups->output(QStringLiteral("KovraA"));
+        QVERIFY(QFileInfo::exists(out));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char *word : {"Queued", "Band", "Album", "Opening", "Song", "4:05"})
+            QVERIFY2(words.contains(QLatin1String(word)), qPrintable(words));
+        QProcess fonts;
+        fonts.start(QStringLiteral("pdffonts"), {out});
+        QVERIFY(fonts.waitForFinished(30000));
+        const QStringList rows = QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        QVERIFY(!rows.isEmpty());
+        for (const QString &row : rows)
+            QVERIFY2(row.contains(QRegularExpression(QStringLiteral(R"(\syes\s+yes\s)"))), qPrintable(row));
     }
 
     void without_any_printer_it_says_how_to_go_on()
@@ -441,6 +505,12 @@ private slots:
         // DS is 10.87 x 4.57 in exactly: fractional twips, no rounding.
         QTest::newRow("ds on legal, landscape") << QStringList{"--ds", "{ds}"} << "letter" << QSizeF(1008, 612)
                                                 << landscape << Layout{{{0, 0, 15652.8, 6580.8, {1087, 457}}}};
+        // 4.75 in at the file's 300 dpi is 1425 pixels: the width of 1000 would
+        // pass as it is, the height of 3000 not, so the height comes down to
+        // 1425 and the width, never enlarged, stays.
+        QTest::newRow("a jpeg too tall for its place is reduced, not embedded")
+            << QStringList{"--front", "{tall}"} << "letter" << QSizeF(612, 792) << portrait
+            << Layout{{{0, 0, 6840, 6840, {1000, 1425}}}};
         QTest::newRow("dvd on a4, landscape") << QStringList{"--dvd", "{dvd}"} << "a4" << QSizeF(841.89, 595.28)
                                               << landscape << Layout{{{0, 0, 15390, 10260, {1200, 800}}}};
     }
@@ -513,6 +583,46 @@ private slots:
         QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/kovra2.ini")));
         QVERIFY(!QFileInfo::exists(home + QStringLiteral("/.config/kovra2")));
+    }
+
+    // An installed copy, with shipped defaults beside it, run by a user who
+    // may not write its folder: the print reads the printer's alignment and
+    // the paper setting, and a read makes no settings folder or file.
+    void an_installed_copy_prints_without_writing_settings()
+    {
+        if (AsOrdinaryUser::needed() && AsOrdinaryUser::setpriv().isEmpty())
+            QSKIP("needs setpriv to run as an ordinary user");
+        const QString installed = m_dir.filePath(QStringLiteral("usr/lib/kovra2"));
+        QVERIFY(QDir().mkpath(installed));
+        const QString program = installed + QStringLiteral("/kovra2");
+        QFile::remove(program);
+        QVERIFY(QFile::copy(qEnvironmentVariable("KOVRA_APP_DIR") + QStringLiteral("/kovra2"), program));
+        {
+            QFile shipped(installed + QStringLiteral("/kovra2.ini"));
+            QVERIFY(shipped.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            shipped.write("[MAIN]\nTab=1\n");
+        }
+        const QString home = m_dir.filePath(QStringLiteral("installed-home"));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(AsOrdinaryUser::openUpTo(installed, m_dir.path()));
+        QVERIFY(AsOrdinaryUser::own(home));
+        if (!AsOrdinaryUser::needed())
+            QVERIFY(QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QProcessEnvironment env = console(home);
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+
+        m_cups->clearOutputs();
+        const auto [command, arguments] = AsOrdinaryUser::command(
+            program, {QStringLiteral("--print"), QStringLiteral("--printer"), QStringLiteral("KovraB"),
+                      QStringLiteral("--dvd"), m_files.value(QStringLiteral("dvd"))});
+        const Result r = throughProgram(command, arguments, env);
+        QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QStringLiteral("1 sheet of Legal paper sent to KovraB.\n"));
+        QCOMPARE(r.status, 0);
+        QVERIFY(m_cups->waitForJobs());
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/.config")));
+        QCOMPARE(QDir(installed).entryList(QDir::Files | QDir::Hidden), (QStringList{"kovra2", "kovra2.ini"}));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "TickCovers.h"
 #include "CheckBox.h"
 #include "CoverCatalogue.h"
+#include "CoverSet.h"
 #include "CupsProfile.h"
 #include "CupsServer.h"
 #include "CupsSpooler.h"
@@ -31,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QMap>
 #include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
@@ -84,7 +86,7 @@ class CupsPrintingTest : public QObject
     void loadAll(frmcovercreator &form)
     {
         for (auto it = m_files.begin(); it != m_files.end(); ++it)
-            form.slotFor(it.key())->setPicture(LoadPicture(it.value()));
+            form.coverSet().setPicture(it.key(), LoadPicture(it.value()));
     }
 
     static void tick(frmcovercreator &form, const QList<CoverKind> &kinds) { tickCovers(form, kinds); }
@@ -260,6 +262,13 @@ private slots:
                 const QSize source = m_sizes[want.kind];
                 QCOMPARE(image.width, qMin(source.width(), int(std::ceil(want.width * dpi / 1440 - 1e-6))));
                 QCOMPARE(image.height, qMin(source.height(), int(std::ceil(want.height * dpi / 1440 - 1e-6))));
+                // Worked by hand: the Mini CD's 3.25 in take 975, 1950 or 3900 of
+                // the picture's 4200 pixels at 300, 600 or 1200 dpi; its 300 rows stay.
+                if (want.kind == CoverKind::Mini) {
+                    const QMap<int, int> miniWidth{{300, 975}, {600, 1950}, {1200, 3900}};
+                    QVERIFY2(miniWidth.contains(int(dpi)), qPrintable(QString::number(dpi)));
+                    QCOMPARE(QSize(image.width, image.height), QSize(miniWidth.value(int(dpi)), 300));
+                }
             }
         }
     }
@@ -423,7 +432,7 @@ private slots:
         auto s = openMainWindow();
         QImage screen(10, 10, QImage::Format_RGB32);
         screen.fill(Qt::red);
-        s->form->slotFor(CoverKind::Front)->setPicture(
+        s->form->coverSet().setPicture(CoverKind::Front, 
             Picture::fromEncoded(QByteArray("no longer a JPEG"), "jpeg", QSize(900, 900), screen));
         tick(*s->form, {CoverKind::Front});
         s->form->cmdPrint()->click();

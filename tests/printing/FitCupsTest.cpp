@@ -4,6 +4,7 @@
 // queue writes is measured (placement and clipping) and rendered (colours).
 #include "TickCovers.h"
 #include "CoverCatalogue.h"
+#include "CoverSet.h"
 #include "CupsServer.h"
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
@@ -160,7 +161,7 @@ class FitCupsTest : public QObject
         QString reason;
         const Picture picture = LoadPicture(file, &reason);
         QVERIFY2(!picture.isNull(), qPrintable(reason));
-        s->form->slotFor(kind)->setPicture(picture);
+        s->form->coverSet().setPicture(kind, picture);
         chooseFitMode(*s->form, kind, mode);
         tickCovers(*s->form, {kind});
         s->form->cmdPrint()->click();

@@ -96,6 +96,44 @@ private slots:
                  QStringList{QStringLiteral("lpoptions")});
     }
 
+    // A new file is the user's alone (0600 in a 0700 folder), whatever the
+    // umask: libcups makes the folder 0700 and the file 0666 less the umask,
+    // so nobody but the user could reach it anyway, and the tighter mode loses
+    // no reader. A file already there keeps the mode its owner gave it.
+    void the_files_mode_is_the_users_alone_or_kept_data()
+    {
+        QTest::addColumn<int>("before"); // the existing file's mode; 0: no file
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("after");
+        QTest::newRow("new, umask 022") << 0 << 022 << 0600;
+        QTest::newRow("new, umask 000") << 0 << 0 << 0600;
+        QTest::newRow("kept 0644") << 0644 << 022 << 0644;
+        QTest::newRow("kept 0640") << 0640 << 077 << 0640;
+    }
+
+    void the_files_mode_is_the_users_alone_or_kept()
+    {
+        QFETCH(int, before);
+        QFETCH(int, umask);
+        QFETCH(int, after);
+        if (before != 0) {
+            QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral(".cups"))));
+            writeBytes(lpoptions(), "Default KovraB\n");
+            QVERIFY(::chmod(QFile::encodeName(lpoptions()).constData(), mode_t(before)) == 0);
+        }
+        const mode_t old = ::umask(mode_t(umask));
+        const bool written = CupsDestinations::writeLpoptionsDefault(lpoptions(), QStringLiteral("KovraA"));
+        ::umask(old);
+        QVERIFY(written);
+        struct stat file {}, folder {};
+        QVERIFY(::stat(QFile::encodeName(lpoptions()).constData(), &file) == 0);
+        QCOMPARE(int(file.st_mode & 07777), after);
+        if (before == 0) {
+            QVERIFY(::stat(QFile::encodeName(m_home.filePath(QStringLiteral(".cups"))).constData(), &folder) == 0);
+            QCOMPARE(int(folder.st_mode & 07777), 0700);
+        }
+    }
+
     // Rewriting a file it could not read would lose every Dest line in it.
     void a_file_that_cannot_be_read_is_left_alone()
     {

@@ -4,6 +4,7 @@
 #include "TickCovers.h"
 #include "CheckBox.h"
 #include "CoverCatalogue.h"
+#include "CoverSet.h"
 #include "CupsServer.h"
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
@@ -64,6 +65,7 @@ const QString All = QStringLiteral("KovraAll");
 const QString A4Only = QStringLiteral("KovraA4");
 const QString LetterOnly = QStringLiteral("KovraLetter");
 const QString A4Default = QStringLiteral("KovraTray");
+const QString A4Uneven = QStringLiteral("KovraA4Uneven"); // A4 only, a border of its own on each side
 
 const QString LegalText = QStringLiteral("Please make sure your printer is on and you are using LEGAL sized paper!");
 const QString PaperText = QStringLiteral("Please make sure your printer is on and full of paper.");
@@ -122,9 +124,11 @@ class PaperCupsTest : public QObject
     {
         auto s = PrintingWindow::open();
         for (auto it = m_files.begin(); it != m_files.end(); ++it)
-            s->form->slotFor(it.key())->setPicture(LoadPicture(it.value()));
+            s->form->coverSet().setPicture(it.key(), LoadPicture(it.value()));
         return s;
     }
+
+    QString unevenPpd() const { return m_cups->dir() + QStringLiteral("/uneven-a4.ppd"); }
 
     QAction *paperChoice(frmcovercreator &form, const char *name)
     {
@@ -219,6 +223,19 @@ private slots:
         QVERIFY(m_cups->start());
         restrictDriver(A4Only, {QStringLiteral("Letter"), QStringLiteral("Legal")}, QStringLiteral("A4"));
         restrictDriver(LetterOnly, {QStringLiteral("Legal"), QStringLiteral("A4")}, QStringLiteral("Letter"));
+        {
+            // The A4-only driver with 10 pt left, 50 bottom, 20 right and 20 top,
+            // for a queue the rows that use it add and take away again.
+            QFile in(m_cups->dir() + QStringLiteral("/") + A4Only + QStringLiteral("-restricted.ppd"));
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            const QString ppd = QString::fromLatin1(in.readAll());
+            const QRegularExpression area(QStringLiteral("\\*ImageableArea A4/A4: \"[^\"]*\""));
+            const QString uneven = QString(ppd).replace(area, QStringLiteral("*ImageableArea A4/A4: \"10 50 575 822\""));
+            QVERIFY(uneven != ppd);
+            QFile out(unevenPpd());
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(uneven.toLatin1());
+        }
         int exitCode = -1;
         CupsServer::run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), A4Default, QStringLiteral("-o"),
                                                     QStringLiteral("media-default=iso_a4_210x297mm"), QStringLiteral("-o"),
@@ -281,6 +298,12 @@ private slots:
         // A fixed choice names its paper in the job, whatever the queue's default.
         QTest::newRow("a4 job default, letter and legal: front") << A4Default << "PaperLetterLegal" << QList<K>{K::Front}
             << "Letter" << Layout{{{K::Front, 0, 0, 6840, 6840}}} << PaperText;
+        // Landscape and upright on A4 with a different border on every side.
+        for (const char *n : {"dvd", "psp", "mini", "front back"})
+            for (const Choice &c : everyChoice())
+                if (QByteArray(c.name) == n)
+                    QTest::newRow(QByteArray("a4 uneven border: ") + n)
+                        << A4Uneven << "PaperAutomatic" << c.ticked << "A4" << c.layout << A4Text;
         QTest::newRow("a4 job default: slim") << A4Default << "PaperAutomatic" << QList<K>{K::SLIM} << "A4"
             << Layout{{{K::SLIM, 0, 0, 15030, 10260}}} << A4Text;
     }
@@ -293,7 +316,22 @@ private slots:
         QFETCH(QString, paper);
         QFETCH(Layout, layout);
         QFETCH(QString, confirmation);
+        const bool uneven = queue == A4Uneven;
+        if (uneven) {
+            QFile::remove(m_cups->output(queue));
+            int code = -1;
+            CupsServer::run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                                                        QStringLiteral("file://") + m_cups->output(queue), QStringLiteral("-P"),
+                                                        unevenPpd()}, &code);
+            QCOMPARE(code, 0);
+            CupsServer::run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-o"),
+                                                        QStringLiteral("print-color-mode-default=color")});
+        }
         printAndMeasure(queue, paper, ticked, layout, policy.toLatin1().constData(), confirmation);
+        if (uneven) {
+            QCOMPARE(imageableArea(m_cups->ppd(queue), QStringLiteral("A4")).lly, 50.0);
+            CupsServer::run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
+        }
     }
 
     void the_user_is_told_before_anything_is_sent_data()
@@ -341,7 +379,7 @@ private slots:
         auto s = openMainWindow();
         paperChoice(*s->form, policy.toLatin1().constData())->trigger();
         for (K kind : empty)
-            s->form->slotFor(kind)->setPicture(Picture());
+            s->form->coverSet().setPicture(kind, Picture());
         tickCovers(*s->form, ticked);
         s->boxes.answers = {answer, MsgBox::OK};
         s->form->cmdPrint()->click();
@@ -429,14 +467,17 @@ private slots:
         auto *chooser = s->form->findChild<QDialog *>(QStringLiteral("Form1"));
         QVERIFY(chooser);
         auto *list = chooser->findChild<QListWidget *>(QStringLiteral("List1"));
-        QStringList names, tips;
+        QStringList names, tips, bold;
         for (int i = 0; i < list->count(); ++i) {
             names.append(list->item(i)->text());
             tips.append(list->item(i)->toolTip());
+            if (list->item(i)->font().bold())
+                bold.append(list->item(i)->text());
         }
         CupsServer::run(QStringLiteral("cupsenable"), {LetterOnly});
         QCOMPARE(names, (QStringList{A4Only, All, LetterOnly, A4Default}));
         QCOMPARE(tips, (QStringList{"The current default printer. Ready", "Ready", "Stopped: Paper jam", "Ready"}));
+        QCOMPARE(bold, QStringList{A4Only}); // the default stands out without a tooltip
         chooser->close();
     }
 
@@ -459,7 +500,7 @@ private slots:
         QStringList names;
         for (QAction *a : file->actions())
             names.append(a->objectName());
-        QCOMPARE(names, (QStringList{"Print", "PrintPreview", "lineage", "A", "Paper", "PrinterAlignment", "CutMarks", "lineage2", "exit"}));
+        QCOMPARE(names, (QStringList{"Print", "PrintPreview", "lineage", "A", "PrintSetup", "Paper", "PrinterAlignment", "CutMarks", "lineage2", "exit"}));
         QCOMPARE(paperChoice(*s->form, "PrintPreview")->text().remove(QLatin1Char('&')), QStringLiteral("Print Preview"));
         QStringList captions;
         for (QAction *a : paperChoice(*s->form, "Paper")->menu()->actions())

@@ -4,6 +4,9 @@
 #include "JpegEncoder.h"
 #include "PdfDevice.h"
 #include "PdfProbe.h"
+#include "Picture.h"
+#include "SheetPainter.h"
+#include "SystemPrinter.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,6 +16,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -48,6 +57,39 @@ protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *, qint64) override { return -1; }
 };
+
+// A four-component JPEG as printers' and publishers' tools write them:
+// CMYK as stored, or YCCK (the Adobe transform). Ink values a document reader
+// would show inverted or in the wrong colours if embedded as they are.
+QByteArray fourComponentJpeg(const QSize &size, J_COLOR_SPACE stored)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, stored);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(size_t(size.width()) * 4, 0);
+    for (int x = 0; x < size.width(); ++x)
+        row[size_t(x) * 4] = 200; // cyan ink
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(outSize));
+    std::free(out);
+    return bytes;
+}
 
 } // namespace
 
@@ -102,6 +144,8 @@ private slots:
         QTest::newRow("EXIF: to be turned a quarter") << withOrientation(plain, 6) << false;
         QTest::newRow("cut short") << plain.left(plain.size() - 200) << false;
         QTest::newRow("not a JPEG") << QByteArray("\xFF\xD8 something else entirely \xFF\xD9") << false;
+        QTest::newRow("CMYK") << fourComponentJpeg(QSize(64, 48), JCS_CMYK) << false;
+        QTest::newRow("YCCK") << fourComponentJpeg(QSize(64, 48), JCS_YCCK) << false;
     }
 
     void only_whole_plain_jpegs_go_in_as_they_are()
@@ -112,6 +156,79 @@ private slots:
         QCOMPARE(PdfDevice::canEmbedJpeg(bytes, &pixels), embeddable);
         if (embeddable)
             QCOMPARE(pixels, QSize(64, 48));
+    }
+
+    void pages_measure_the_exact_sheet_or_the_drivers_own_data()
+    {
+        QTest::addColumn<QPageSize>("paper");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QSizeF>("driverSheet");
+        QTest::addColumn<QSizeF>("points");
+        // A4 from its 210 x 297 mm, not Qt's whole points (595 x 842).
+        QTest::newRow("A4") << QPageSize(QPageSize::A4) << false << QSizeF() << QSizeF(595.2756, 841.8898);
+        QTest::newRow("A4 landscape") << QPageSize(QPageSize::A4) << true << QSizeF() << QSizeF(841.8898, 595.2756);
+        QTest::newRow("Letter") << QPageSize(QPageSize::Letter) << false << QSizeF() << QSizeF(612, 792);
+        QTest::newRow("Legal landscape") << QPageSize(QPageSize::Legal) << true << QSizeF() << QSizeF(1008, 612);
+        QTest::newRow("A4 on a driver's own sheet") << QPageSize(QPageSize::A4) << true << QSizeF(595, 842)
+                                                    << QSizeF(842, 595);
+    }
+
+    void pages_measure_the_exact_sheet_or_the_drivers_own()
+    {
+        QFETCH(QPageSize, paper);
+        QFETCH(bool, landscape);
+        QFETCH(QSizeF, driverSheet);
+        QFETCH(QSizeF, points);
+        const QString path = m_dir.filePath(QStringLiteral("sheet.pdf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            PdfDevice device(&file, 600);
+            QVERIFY(device.setPage(paper, landscape, driverSheet));
+            QPainter painter(&device);
+            painter.fillRect(QRectF(0, 0, 60, 60), Qt::black);
+            painter.end();
+            QVERIFY(device.finish());
+        }
+        const PdfProbe pdf = PdfProbe::read(path);
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        QCOMPARE(pdf.pages.size(), 1);
+        const QSizeF box = pdf.pages[0].mediaBox.size();
+        QVERIFY2(qAbs(box.width() - points.width()) < 0.001 && qAbs(box.height() - points.height()) < 0.001,
+                 qPrintable(QStringLiteral("%1 x %2").arg(box.width(), 0, 'f', 4).arg(box.height(), 0, 'f', 4)));
+
+        // The painter's sheet is the same sheet at the device's resolution.
+        const SheetGeometry g = SheetGeometry::forPage(paper, landscape ? 2 : 1, QMarginsF(), 600, driverSheet);
+        QVERIFY(qAbs(g.page.width() - points.width() * 600 / 72) < 0.01);
+        QVERIFY(qAbs(g.page.height() - points.height() * 600 / 72) < 0.01);
+    }
+
+    void a_pdf_written_without_a_printer_has_exact_a4_pages_with_covers_at_the_printable_corner()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("no printer.pdf"));
+        SystemPrinter printer;
+        printer.setOutputFile(path);
+        QVERIFY(printer.setPaperSize(Printer::A4));
+        QVERIFY(printer.setOrientation(Printer::Landscape));
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(printer.paintPicture(Picture::fromImage(image), 0, 0, 11880, 9540)); // a PSP insert, in twips
+        QVERIFY(printer.endDoc());
+
+        const PdfProbe pdf = PdfProbe::read(path);
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        QCOMPARE(pdf.pages.size(), 1);
+        const QSizeF box = pdf.pages[0].mediaBox.size();
+        QVERIFY(qAbs(box.width() - 841.8898) < 0.001 && qAbs(box.height() - 595.2756) < 0.001);
+        QCOMPARE(pdf.pages[0].images.size(), 1);
+        // A typical printer's border turned with the page: 0.5 in left, 0.25 in top.
+        constexpr double Mm = 72 / 25.4;
+        const PdfProbe::Image &placed = pdf.pages[0].images[0];
+        const QPointF tl = placed.topLeft();
+        QVERIFY2(qAbs(tl.x() - 36) < 0.01 * Mm && qAbs(tl.y() - (595.2756 - 18)) < 0.01 * Mm,
+                 qPrintable(QStringLiteral("(%1, %2)").arg(tl.x()).arg(tl.y())));
+        QVERIFY(qAbs(placed.topRight().x() - (36 + 594)) < 0.01 * Mm);
+        QVERIFY(qAbs(placed.bottomLeft().y() - (595.2756 - 18 - 477)) < 0.01 * Mm);
     }
 
     void pages_and_pictures_land_where_the_painter_puts_them()

@@ -2,6 +2,7 @@
 #include "TickCovers.h"
 #include "CheckBox.h"
 #include "CoverCatalogue.h"
+#include "CoverSet.h"
 #include "CoverPrintJob.h"
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
@@ -24,14 +25,14 @@ class PrintJobTest : public QObject
     std::unique_ptr<frmcovercreator> mainWindow()
     {
         MainWindowHooks hooks;
-        hooks.printCovers = [this](frmcovercreator &form) { CoverPrintJob::cmdPrint_Click(form, m_printer); };
+        hooks.printCovers = [this](frmcovercreator &form) { CoverPrintJob::cmdPrint_Click(form.coverSet(), &form, m_printer); };
         hooks.endApplication = [] {};
         auto form = std::make_unique<frmcovercreator>(hooks);
         // Each slot holds a picture whose width names its kind: 101 for Front ... 108 for SLIM.
         for (CoverKind k : CoverCatalogue::kinds()) {
             QImage image(101 + CoverCatalogue::index(k), 10, QImage::Format_RGB32);
             image.fill(Qt::red);
-            form->slotFor(k)->setPicture(Picture::fromImage(image));
+            form->coverSet().setPicture(k, Picture::fromImage(image));
         }
         return form;
     }
@@ -122,7 +123,7 @@ private slots:
         RecordingMsgBox boxes;
         m_printer.fail = true;
         auto form = mainWindow();
-        form->slotFor(CoverKind::Front)->setPicture(Picture()); // an empty slot among them
+        form->coverSet().setPicture(CoverKind::Front, Picture()); // an empty slot among them
         tick(*form, {CoverKind::Front, CoverKind::Inside, CoverKind::Back});
         form->cmdPrint()->click();
         QCOMPARE(m_printer.calls,
@@ -183,7 +184,7 @@ private slots:
         RecordingMsgBox boxes;
         auto form = mainWindow();
         for (CoverKind k : empty)
-            form->slotFor(k)->setPicture(Picture());
+            form->coverSet().setPicture(k, Picture());
         tick(*form, ticked);
         form->cmdPrint()->click();
         QStringList shown;

@@ -2,6 +2,7 @@
 
 #include "CheckBox.h"
 #include "CoverCatalogue.h"
+#include "CoverSet.h"
 #include "frmcovercreator.h"
 
 #include <QList>
@@ -24,6 +25,7 @@ inline void tickCovers(frmcovercreator &form, const QList<CoverKind> &kinds)
     for (CoverKind k : CoverCatalogue::kinds()) {
         const QSignalBlocker quiet(form.checkFor(k));
         form.checkFor(k)->setValue(kinds.contains(k) ? 1 : 0);
+        form.coverSet().setTicked(k, kinds.contains(k)); // the boxes were quiet: the set is told directly
     }
     form.cmdPrint()->setEnabled(true);
 }

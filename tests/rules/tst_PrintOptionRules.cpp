@@ -1,4 +1,5 @@
 #include "CheckBox.h"
+#include "CoverSet.h"
 #include "RecordingMsgBox.h"
 #include "frmcovercreator.h"
 
@@ -229,6 +230,9 @@ private slots:
         for (int i = 1; i <= 8; ++i)
             w->Check(i)->setValue(on.contains(i) ? 1 : 0);
         QCOMPARE(Boxes::of(*w).describe(), expected.describe());
+        // The cover set holds what the boxes show once the nested runs are over.
+        for (CoverKind kind : CoverCatalogue::kinds())
+            QCOMPARE(w->coverSet().isTicked(kind), w->checkFor(kind)->Value() == 1);
     }
 
     void a_disabled_slim_set_in_code_runs_its_rule_and_fronts_rule_leaves_it_ticked()

@@ -2,13 +2,19 @@
 #include "MsgBox.h"
 #include "Screen.h"
 #include "Twips.h"
+#include "AsOrdinaryUser.h"
+#include "ProcessRun.h"
 #include "Volumes.h"
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QStyleOptionButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
@@ -32,6 +38,9 @@ private slots:
     void hourglass_is_set_and_restored();
 
     void drives_are_the_filesystems_a_user_browses();
+    void the_drive_list_shows_what_a_file_manager_shows_data();
+    void the_drive_list_shows_what_a_file_manager_shows();
+    void a_mount_the_user_cannot_open_is_no_drive();
     void the_drive_of_a_path_is_its_deepest_mount();
     void the_root_folder_is_always_a_drive_data();
     void the_root_folder_is_always_a_drive();
@@ -203,20 +212,87 @@ static const QByteArray MountInfo =
 
 void RuntimeCoreTest::drives_are_the_filesystems_a_user_browses()
 {
-    const QList<Volume> volumes = Volumes::parseMountInfo(MountInfo);
+    const QList<Volume> volumes = Volumes::parseMountInfo(MountInfo, QStringLiteral("/home/ann"));
     QStringList points;
     for (const Volume &v : volumes)
         points << v.mountPoint;
-    QCOMPARE(points, (QStringList{"/", "/run/media/ann/USB STICK", "/home", "/media/ann/Backup", "/mnt/share", "/tmp"}));
+    QCOMPARE(points, (QStringList{"/", "/run/media/ann/USB STICK", "/home", "/media/ann/Backup", "/mnt/share"}));
     QCOMPARE(volumes[1].fsType, QStringLiteral("vfat"));
     QCOMPARE(volumes[4].device, QStringLiteral("server:/export"));
     // A later mount on the same point is the one a user sees.
     QCOMPARE(volumes[3].device, QStringLiteral("/dev/sdb2"));
 }
 
+// A file manager's places, not the system's plumbing: each row is one mount
+// beside the root, shown or not.
+void RuntimeCoreTest::the_drive_list_shows_what_a_file_manager_shows_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("shown");
+    const QByteArray me = QByteArray::number(::getuid());
+    const QByteArray other = QByteArray::number(::getuid() + 1);
+    QTest::newRow("/dev/shm") << QByteArray("26 24 0:24 / /dev/shm rw - tmpfs tmpfs rw") << false;
+    QTest::newRow("/run tmpfs") << QByteArray("27 22 0:25 / /run rw - tmpfs tmpfs rw,mode=755") << false;
+    QTest::newRow("/run/lock") << QByteArray("28 27 0:26 / /run/lock rw - tmpfs tmpfs rw") << false;
+    QTest::newRow("/tmp tmpfs") << QByteArray("34 22 0:51 / /tmp rw - tmpfs tmpfs rw") << false;
+    QTest::newRow("/boot") << QByteArray("40 22 8:3 / /boot rw - ext4 /dev/sda3 rw") << false;
+    QTest::newRow("/boot/efi") << QByteArray("41 40 8:4 / /boot/efi rw - vfat /dev/sda4 rw") << false;
+    QTest::newRow("/var") << QByteArray("42 22 8:5 / /var rw - xfs /dev/sda5 rw") << false;
+    QTest::newRow("a container's layer") << QByteArray("43 42 0:60 / /var/lib/docker/overlay2/ab/merged rw - overlay overlay rw") << false;
+    QTest::newRow("a bound file") << QByteArray("44 22 8:1 /etc/hosts /etc/hosts rw - ext4 /dev/sda1 rw") << false;
+    QTest::newRow("an ISO image") << QByteArray("45 22 7:1 / /media/ann/DISC ro - iso9660 /dev/loop1 ro") << true;
+    QTest::newRow("squashfs under /media") << QByteArray("46 22 7:2 / /media/ann/app ro - squashfs /dev/loop2 ro") << false;
+    QTest::newRow("/mnt itself") << QByteArray("47 22 8:6 / /mnt rw - ext4 /dev/sda6 rw") << true;
+    QTest::newRow("the home's filesystem") << QByteArray("48 22 8:7 / /home rw - ext4 /dev/sda7 rw") << true;
+    QTest::newRow("the home itself") << QByteArray("49 22 8:7 / /home/ann rw - ext4 /dev/sda7 rw") << true;
+    QTest::newRow("another user's home") << QByteArray("50 22 8:8 / /home/bob rw - ext4 /dev/sda8 rw") << false;
+    QTest::newRow("sshfs inside the home") << QByteArray("51 22 0:70 / /home/ann/server rw - fuse.sshfs host:/ rw,user_id=" + me + ",group_id=0") << true;
+    QTest::newRow("FUSE mount the user made elsewhere") << QByteArray("52 22 0:71 / /srv/cloud rw - fuse.rclone cloud: rw,user_id=" + me + ",group_id=0") << true;
+    QTest::newRow("another user's FUSE mount") << QByteArray("53 22 0:72 / /srv/theirs rw - fuse.rclone cloud: rw,user_id=" + other + ",group_id=0") << false;
+    QTest::newRow("the desktop's own FUSE mount") << QByteArray("54 22 0:73 / /home/ann/.gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=" + me) << false;
+}
+
+void RuntimeCoreTest::the_drive_list_shows_what_a_file_manager_shows()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, shown);
+    const QByteArray table = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n" + line + "\n";
+    QStringList points;
+    for (const Volume &v : Volumes::parseMountInfo(table, QStringLiteral("/home/ann")))
+        points << v.mountPoint;
+    QCOMPARE(points.size(), shown ? 2 : 1);
+    QCOMPARE(points.front(), QStringLiteral("/"));
+}
+
+// In a mount namespace of the test's own, with fresh filesystems over
+// /media: another user's 0700 volume is left out of an ordinary user's list.
+void RuntimeCoreTest::a_mount_the_user_cannot_open_is_no_drive()
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (::geteuid() != 0 || unshare.isEmpty() || AsOrdinaryUser::setpriv().isEmpty())
+        QSKIP("needs root, unshare and setpriv for a private mount namespace");
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/volumes_tool");
+    const auto [asUser, arguments] = AsOrdinaryUser::command(tool, {});
+    const QString script = QStringLiteral(
+        "mount --make-rprivate / && mount -t tmpfs -o mode=755 kovra-media /media && "
+        "mkdir /media/open /media/closed && "
+        "mount -t tmpfs -o mode=755 stick /media/open && mount -t tmpfs -o mode=700 theirs /media/closed && "
+        "exec \"$0\" \"$@\"");
+    const ProcessRun r = ProcessRun::of(unshare, QStringList{QStringLiteral("-m"), QStringLiteral("sh"),
+                                                             QStringLiteral("-c"), script, asUser} + arguments,
+                                        QProcessEnvironment::systemEnvironment());
+    if (r.status != 0 && r.out.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no private mount namespace here: ") + r.err));
+    const QStringList points = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(points.contains(QStringLiteral("/media/open")), qPrintable(r.out + r.err));
+    QVERIFY2(!points.contains(QStringLiteral("/media/closed")), qPrintable(r.out));
+    QVERIFY2(!points.contains(QStringLiteral("/dev/shm")), qPrintable(r.out));
+    QCOMPARE(points.front(), QStringLiteral("/"));
+}
+
 void RuntimeCoreTest::the_drive_of_a_path_is_its_deepest_mount()
 {
-    const QList<Volume> volumes = Volumes::parseMountInfo(MountInfo);
+    const QList<Volume> volumes = Volumes::parseMountInfo(MountInfo, QStringLiteral("/home/ann"));
     QCOMPARE(Volumes::containing(QStringLiteral("/home/ann/Pictures"), volumes).mountPoint, QStringLiteral("/home"));
     QCOMPARE(Volumes::containing(QStringLiteral("/homework"), volumes).mountPoint, QStringLiteral("/"));
     QCOMPARE(Volumes::containing(QStringLiteral("/media/ann/Backup"), volumes).mountPoint, QStringLiteral("/media/ann/Backup"));
@@ -231,7 +307,7 @@ void RuntimeCoreTest::the_root_folder_is_always_a_drive_data()
     QTest::addColumn<QString>("rootType");
     QTest::newRow("no mount at the root (chroot)")
         << QByteArray("30 22 8:2 / /home rw - ext4 /dev/sda2 rw\n34 22 0:51 / /tmp rw - tmpfs tmpfs rw\n")
-        << QStringList{"/", "/home", "/tmp"} << "";
+        << QStringList{"/", "/home"} << "";
     QTest::newRow("only pseudo filesystems")
         << QByteArray("23 22 0:21 / /proc rw - proc proc rw\n24 22 0:22 / /sys rw - sysfs sysfs rw\n")
         << QStringList{"/"} << "";
@@ -248,7 +324,7 @@ void RuntimeCoreTest::the_root_folder_is_always_a_drive()
     QFETCH(QByteArray, table);
     QFETCH(QStringList, points);
     QFETCH(QString, rootType);
-    const QList<Volume> volumes = Volumes::parseMountInfo(table);
+    const QList<Volume> volumes = Volumes::parseMountInfo(table, QStringLiteral("/home/ann"));
     QStringList got;
     for (const Volume &v : volumes)
         got << v.mountPoint;

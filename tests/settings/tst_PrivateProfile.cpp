@@ -8,7 +8,10 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <memory>
 #include <QTest>
 
 #include "FileBytes.h"
@@ -41,14 +44,24 @@ class PrivateProfileTest : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString file() const { return m_dir.filePath(QStringLiteral("kovra2.ini")); }
+    // A folder of its own per test and row: whatever one that failed left
+    // behind (a lock, a file written aside, a folder in the file's place)
+    // cannot fail the next.
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString file() const { return m_dir->filePath(QStringLiteral("kovra2.ini")); }
 
 private slots:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        QFile::remove(file());
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void cleanup()
+    {
+        // A folder a test made unreadable must still be removable.
+        QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwx"), m_dir->path()});
+        m_dir.reset();
     }
 
     void reads_the_value_as_the_classic_calls_do_data()
@@ -100,7 +113,7 @@ private slots:
         writeBytes(file(), "[MAIN]\n");
         QCOMPARE(valueOf(file(), QStringLiteral("Tab"), QStringLiteral("MAIN"), QStringLiteral("dflt")),
                  QStringLiteral("dflt"));
-        QCOMPARE(valueOf(m_dir.path(), QStringLiteral("Tab")), QString()); // a folder, not a file
+        QCOMPARE(valueOf(m_dir->path(), QStringLiteral("Tab")), QString()); // a folder, not a file
     }
 
     void the_buffer_size_cuts_the_value_data()
@@ -230,7 +243,7 @@ private slots:
         QVERIFY(Profile::WritePrivateProfileString(QStringLiteral("MAIN"), key, value, file()));
         QCOMPARE(readBytes(file()), after);
         QCOMPARE(valueOf(file(), key), value);
-        QCOMPARE(leftovers(m_dir.path(), QStringLiteral("kovra2.ini")), QStringList());
+        QCOMPARE(leftovers(m_dir->path(), QStringLiteral("kovra2.ini")), QStringList());
     }
 
     void new_keys_are_appended_in_the_order_written()
@@ -287,7 +300,7 @@ private slots:
 
     void a_symbolic_link_stays_a_link_to_the_updated_file()
     {
-        const QString target = m_dir.filePath(QStringLiteral("real.ini"));
+        const QString target = m_dir->filePath(QStringLiteral("real.ini"));
         writeBytes(target, "[MAIN]\nTab=1\n");
         QVERIFY(QFile::link(target, file()));
         QVERIFY(Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2"),
@@ -300,14 +313,14 @@ private slots:
     void a_path_that_cannot_hold_the_file_fails_and_changes_nothing()
     {
         // A folder in the file's place.
-        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("kovra2.ini")));
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("kovra2.ini")));
         QVERIFY(!Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2"),
                                                     file()));
         QVERIFY(QFileInfo(file()).isDir());
-        QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("kovra2.ini")));
+        QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("kovra2.ini")));
         // A folder that is not there.
         QVERIFY(!Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2"),
-                                                    m_dir.filePath(QStringLiteral("gone/kovra2.ini"))));
+                                                    m_dir->filePath(QStringLiteral("gone/kovra2.ini"))));
     }
 
     // The folder is made read-only by a read-only bind mount in a private
@@ -382,7 +395,7 @@ private slots:
                     if (valueOf(file(), prefix + QString::number(i)) != QStringLiteral("value of ") + prefix + QString::number(i))
                         missing << prefix + QString::number(i);
             QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("round %1 lost %2").arg(round).arg(missing.join(u' '))));
-            QCOMPARE(leftovers(m_dir.path(), QStringLiteral("kovra2.ini")), QStringList());
+            QCOMPARE(leftovers(m_dir->path(), QStringLiteral("kovra2.ini")), QStringList());
         }
     }
 
@@ -409,7 +422,7 @@ private slots:
         writeBytes(file(), "[MAIN]\nTab=1\n");
         const QDateTime start = QDateTime::currentDateTime();
         const auto make = [&](const QString &name, const QDateTime &stamp) {
-            const QString path = m_dir.filePath(name);
+            const QString path = m_dir->filePath(name);
             writeBytes(path, "[MAIN]\nTa");
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -421,7 +434,7 @@ private slots:
         make(QStringLiteral("kovra2.ini.old"), start.addDays(-3));     // not a name the writer uses
         make(QStringLiteral("kovra2.ini.a-b_cd"), start.addDays(-3));
         make(QStringLiteral("other.ini.aB3dE9"), start.addDays(-3));
-        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("kovra2.ini")), m_dir.filePath(QStringLiteral("kovra2.ini.LnK123"))));
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("kovra2.ini")), m_dir->filePath(QStringLiteral("kovra2.ini.LnK123"))));
 
         // While another writer holds the lock, nothing is touched.
         {
@@ -430,13 +443,13 @@ private slots:
             QCOMPARE(Profile::RemoveStaleWrites(file(), start), 0);
         }
         QCOMPARE(Profile::RemoveStaleWrites(file(), start), 2);
-        QStringList left = leftovers(m_dir.path(), QStringLiteral("kovra2.ini"));
+        QStringList left = leftovers(m_dir->path(), QStringLiteral("kovra2.ini"));
         left.sort();
         QCOMPARE(left, (QStringList{"kovra2.ini.LnK123", "kovra2.ini.Qw8rTy", "kovra2.ini.a-b_cd", "kovra2.ini.old",
                                     "other.ini.aB3dE9"}));
         QCOMPARE(readBytes(file()), QByteArray("[MAIN]\nTab=1\n"));
         for (const QString &name : std::as_const(left))
-            QFile::remove(m_dir.filePath(name));
+            QFile::remove(m_dir->filePath(name));
     }
 
     // A file-size limit makes every write past it fail, as a full disk does.
@@ -458,7 +471,7 @@ private slots:
         QCOMPARE(run.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.exitCode(), 1);
         QCOMPARE(readBytes(file()), old);
-        QCOMPARE(leftovers(m_dir.path(), QStringLiteral("kovra2.ini")), QStringList());
+        QCOMPARE(leftovers(m_dir->path(), QStringLiteral("kovra2.ini")), QStringList());
 
         // Without the limit the same write goes through.
         run.start(tool, {file(), QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2")});

@@ -1,11 +1,15 @@
+#include "CoverSet.h"
 #include "App.h"
+#include "AsOrdinaryUser.h"
 #include "CheckBox.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
+#include "ProcessRun.h"
 #include "ImageControl.h"
 #include "RecordingMsgBox.h"
 #include "SSTab.h"
+#include "SettingsControls.h"
 #include "SettingsFile.h"
 #include "Volumes.h"
 #include "frmcovercreator.h"
@@ -14,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -101,8 +106,8 @@ private:
     std::unique_ptr<frmcovercreator> start()
     {
         MainWindowHooks hooks;
-        hooks.readSettings = [](frmcovercreator &w) { SettingsFile::readini(w); };
-        hooks.writeSettings = [](frmcovercreator &w) { SettingsFile::writeini(w); };
+        hooks.readSettings = [](frmcovercreator &w) { SettingsFile::readini(settingsControls(w)); };
+        hooks.writeSettings = [](frmcovercreator &w) { SettingsFile::writeini(settingsControls(w)); };
         hooks.endApplication = [this] { ++m_ended; };
         auto w = std::make_unique<frmcovercreator>(hooks);
         w->Form_Load();
@@ -223,7 +228,7 @@ private slots:
                 lines += BoxKeys[i].toUtf8() + "=" + ((mask >> i) & 1 ? "1" : "0") + "\n";
             writeBytes(ini(), validFile(lines));
             frmcovercreator w;
-            SettingsFile::readini(w);
+            SettingsFile::readini(settingsControls(w));
             QVERIFY2(isReachableState(w), qPrintable(QStringLiteral("file %1: %2").arg(mask, 2, 16).arg(boxes(w))));
         }
     }
@@ -355,7 +360,7 @@ private slots:
         {
             auto w = start();
             w->SSTab1()->setTab(2);
-            w->slotFor(CoverKind::Back)->setPicture(Picture::fromImage(QImage(40, 30, QImage::Format_RGB32)));
+            w->coverSet().setPicture(CoverKind::Back, Picture::fromImage(QImage(40, 30, QImage::Format_RGB32)));
             w->Check(1)->click();
             w->Check(3)->click();
             QVERIFY(w->dirSelect()->setPath(m_subfolder));
@@ -443,6 +448,85 @@ private slots:
         auto again = start();
         QCOMPARE(again->SSTab1()->Tab(), 1);
         QCOMPARE(again->dirSelect()->Path(), m_subfolder); // the old folder stays the remembered one
+    }
+
+    // A copy in a folder the user cannot write (an installed one) has no
+    // pictures of the user's beside it: with no folder in the settings it
+    // opens in the user's pictures folder. The copy really runs as a user
+    // other than the folder's owner.
+    void an_installed_copy_opens_in_the_users_pictures_folder_data()
+    {
+        QTest::addColumn<QString>("configHome");   // relative to home; empty: unset
+        QTest::addColumn<QByteArray>("userDirs");  // user-dirs.dirs; null: none
+        QTest::addColumn<QStringList>("folders");  // made in home
+        QTest::addColumn<bool>("portable");        // the user owns the program's folder
+        QTest::addColumn<QString>("expected");     // relative to home; @APP@ the program's folder
+
+        QTest::newRow("the folder user-dirs names")
+            << QString() << QByteArray("# written by a desktop\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                       "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n")
+            << QStringList{"Fotos", "Pictures"} << false << "Fotos";
+        QTest::newRow("user-dirs under XDG_CONFIG_HOME")
+            << "cfg" << QByteArray("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n") << QStringList{"Bilder", "Pictures"}
+            << false << "Bilder";
+        QTest::newRow("~/Pictures without user-dirs")
+            << QString() << QByteArray() << QStringList{"Pictures"} << false << "Pictures";
+        QTest::newRow("~/Pictures when the named folder is gone")
+            << QString() << QByteArray("XDG_PICTURES_DIR=\"$HOME/Gone\"\n") << QStringList{"Pictures"} << false
+            << "Pictures";
+        QTest::newRow("home when there is no pictures folder")
+            << QString() << QByteArray() << QStringList{} << false << "";
+        QTest::newRow("a portable copy keeps its own folder")
+            << QString() << QByteArray() << QStringList{"Pictures"} << true << "@APP@";
+    }
+
+    void an_installed_copy_opens_in_the_users_pictures_folder()
+    {
+        QFETCH(QString, configHome);
+        QFETCH(QByteArray, userDirs);
+        QFETCH(QStringList, folders);
+        QFETCH(bool, portable);
+        QFETCH(QString, expected);
+        if (AsOrdinaryUser::needed() && AsOrdinaryUser::setpriv().isEmpty())
+            QSKIP("needs setpriv to run as an ordinary user");
+
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString installed = root.filePath(QStringLiteral("usr/lib/kovra2"));
+        const QString home = root.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(installed));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(QFile::copy(qEnvironmentVariable("KOVRA_APP_DIR") + QStringLiteral("/../tests/first_folder_tool"),
+                            installed + QStringLiteral("/first_folder_tool")));
+        for (const QString &folder : folders)
+            QVERIFY(QDir().mkpath(home + QLatin1Char('/') + folder));
+        const QString config = home + QLatin1Char('/') + (configHome.isEmpty() ? QStringLiteral(".config") : configHome);
+        if (!userDirs.isNull()) {
+            QVERIFY(QDir().mkpath(config));
+            writeBytes(config + QStringLiteral("/user-dirs.dirs"), userDirs);
+        }
+        QVERIFY(AsOrdinaryUser::openUpTo(installed, root.path()));
+        QVERIFY(AsOrdinaryUser::openUpTo(home, root.path()));
+        QVERIFY(AsOrdinaryUser::own(home));
+        if (portable)
+            QVERIFY(AsOrdinaryUser::own(installed));
+        else if (!AsOrdinaryUser::needed())
+            QVERIFY(QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        if (configHome.isEmpty())
+            env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        else
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        const auto [command, arguments] = AsOrdinaryUser::command(installed + QStringLiteral("/first_folder_tool"), {});
+        const ProcessRun r = ProcessRun::of(command, arguments, env);
+        QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        const QString want = expected == QLatin1String("@APP@") ? installed
+                                                               : QDir::cleanPath(home + QLatin1Char('/') + expected);
+        QCOMPARE(r.out.trimmed(), want);
     }
 };
 

@@ -1,8 +1,12 @@
 #include "App.h"
+#include "AsOrdinaryUser.h"
+#include "ProcessRun.h"
 #include "PrivateProfile.h"
 #include "SettingsLocation.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -232,16 +236,39 @@ void tst_SettingsLocation::the_users_file_once_made_wins_over_the_shipped_one()
 }
 
 // Without the test's stand-in, the real check decides: as an ordinary user a
-// folder of mode 0555 sends the settings to the user's file.
+// folder of mode 0555 sends the settings to the user's file. Root may write
+// any folder, so there a copy runs as nobody and the folder belongs to root.
 void tst_SettingsLocation::a_real_read_only_folder_is_not_written()
 {
-    if (::geteuid() == 0)
-        QSKIP("root may write any folder");
+    if (AsOrdinaryUser::needed() && AsOrdinaryUser::setpriv().isEmpty())
+        QSKIP("needs setpriv to run as an ordinary user");
     SettingsLocation::setFolderWritableForTests({});
-    QVERIFY(QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    QCOMPARE(SettingsLocation::writePath(), SettingsLocation::userFile());
+    writeBytes(QDir(m_program).filePath(QStringLiteral("kovra2.ini")), Shipped);
+    const auto writePathAsUser = [this] {
+        const auto [command, arguments] = AsOrdinaryUser::command(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/location_tool"), {m_program});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
+        const ProcessRun r = ProcessRun::of(command, arguments, env);
+        return r.status == 0 ? r.out.trimmed() : QStringLiteral("failed: ") + r.err;
+    };
+    QVERIFY(AsOrdinaryUser::openUpTo(m_program, m_root->path()));
+    QVERIFY(AsOrdinaryUser::own(m_home));
+    QVERIFY(QDir().mkpath(m_config));
+    QVERIFY(AsOrdinaryUser::own(m_config));
+    if (!AsOrdinaryUser::needed())
+        QVERIFY(QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QCOMPARE(writePathAsUser(), SettingsLocation::userFile());
+    // The user's file starts from the shipped one; the program's is untouched.
+    QCOMPARE(readBytes(SettingsLocation::userFile()), Shipped);
+    QCOMPARE(readBytes(QDir(m_program).filePath(QStringLiteral("kovra2.ini"))), Shipped);
+    QCOMPARE(QDir(m_program).entryList(QDir::Files | QDir::Hidden), QStringList{"kovra2.ini"});
+
+    // The same folder made the user's own is written beside the program.
     QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(SettingsLocation::writePath(), QDir(m_program).filePath(QStringLiteral("kovra2.ini")));
+    QVERIFY(AsOrdinaryUser::own(m_program));
+    QCOMPARE(writePathAsUser(), QDir(m_program).filePath(QStringLiteral("kovra2.ini")));
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsLocation)

@@ -18,6 +18,7 @@ struct FakeGeneral : GeneralQueries
     QString system = QStringLiteral("/usr/lib/x86_64-linux-gnu");
     QString temp = QStringLiteral("/tmp/");
     OsVersionInfo osVersion{PlatformIdLinux, 6, 1, 0};
+    QString distro = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
     MemoryStatus memory{37, quint64(24) << 30};
 
     QString userName() override { return user; }
@@ -26,6 +27,7 @@ struct FakeGeneral : GeneralQueries
     QString systemDirectory() override { return system; }
     QString tempPath() override { return temp; }
     OsVersionInfo version() override { return osVersion; }
+    QString distribution() override { return distro; }
     MemoryStatus memoryStatus() override { return memory; }
 };
 

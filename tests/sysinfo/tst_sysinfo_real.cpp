@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QLabel>
@@ -72,6 +73,19 @@ bool machineHasPointingDevice()
     return false;
 }
 
+// "Linux (PRETTY_NAME)", the name read by the shell from the file's first place.
+QString platformAsTheShellReadsIt()
+{
+    QProcess sh;
+    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                    QStringLiteral("if [ -r /etc/os-release ]; then . /etc/os-release; "
+                                                   "elif [ -r /usr/lib/os-release ]; then . /usr/lib/os-release; fi; "
+                                                   "printf '%s' \"${PRETTY_NAME:-$NAME}\"")});
+    sh.waitForFinished(30000);
+    const QString name = QString::fromUtf8(sh.readAllStandardOutput());
+    return name.isEmpty() ? QStringLiteral("Linux") : QStringLiteral("Linux (%1)").arg(name);
+}
+
 } // namespace
 
 class SysinfoReal : public QObject
@@ -132,7 +146,10 @@ void SysinfoReal::opening_on_this_machine_fills_every_label_without_errors()
                 QVERIFY2(!text.isEmpty(), qPrintable(name));
             }
             QVERIFY(!w.label(QStringLiteral("lblLogged"))->text().contains(QLatin1String("...")));
-            QCOMPARE(w.label(QStringLiteral("lblPlatform"))->text(), QStringLiteral("Unknown"));
+            // The distribution as the shell reads os-release, and folders that exist.
+            QCOMPARE(w.label(QStringLiteral("lblPlatform"))->text(), platformAsTheShellReadsIt());
+            for (const char *path : {"lblWindows", "lblSystem", "lblTemp"})
+                QVERIFY2(QFileInfo(w.label(QString::fromLatin1(path))->text()).isDir(), path);
             QVERIFY(w.label(QStringLiteral("lblTemp"))->text().endsWith(QLatin1Char('/')));
             QVERIFY(w.label(QStringLiteral("lblTotRAM"))->text().endsWith(QLatin1String("mega bytes")));
             if (!hasMouse)

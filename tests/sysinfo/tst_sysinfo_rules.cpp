@@ -16,6 +16,7 @@ private slots:
     void memory_load_is_a_percentage();
     void platform_ids_outside_windows_read_unknown_data();
     void platform_ids_outside_windows_read_unknown();
+    void linux_reads_as_linux_with_its_distribution();
     void version_is_major_dot_minor();
     void time_and_date_use_two_digit_fields_data();
     void time_and_date_use_two_digit_fields();
@@ -81,6 +82,15 @@ void SysinfoRules::platform_ids_outside_windows_read_unknown()
     QFETCH(quint32, id);
     QFETCH(QString, text);
     QCOMPARE(ComputerInfoFormat::platform(id), text);
+}
+
+void SysinfoRules::linux_reads_as_linux_with_its_distribution()
+{
+    QCOMPARE(ComputerInfoFormat::platform(PlatformIdLinux, QStringLiteral("Debian GNU/Linux 12 (bookworm)")),
+             QStringLiteral("Linux (Debian GNU/Linux 12 (bookworm))"));
+    QCOMPARE(ComputerInfoFormat::platform(PlatformIdLinux, QString()), QStringLiteral("Linux"));
+    QCOMPARE(ComputerInfoFormat::platform(2, QStringLiteral("Debian")), QStringLiteral("Windows NT"));
+    QCOMPARE(ComputerInfoFormat::platform(3, QStringLiteral("Debian")), QStringLiteral("Unknown"));
 }
 
 void SysinfoRules::version_is_major_dot_minor()

@@ -106,10 +106,11 @@ void SysinfoWindow::general_information_shows_each_reading()
     o.window->Form_Load();
     QCOMPARE(o.text("lblLogged"), QStringLiteral("Logged in under alice on desk"));
     QCOMPARE(o.window->windowTitle(), QStringLiteral("Information about desk"));
-    QCOMPARE(o.text("lblWindows"), QStringLiteral("/USR"));
-    QCOMPARE(o.text("lblSystem"), QStringLiteral("/USR/LIB/X86_64-LINUX-GNU"));
-    QCOMPARE(o.text("lblTemp"), QStringLiteral("/VAR/TMP/"));
-    QCOMPARE(o.text("lblPlatform"), QStringLiteral("Unknown"));
+    // Linux's paths as they are spelled: upper-cased they would name no folder.
+    QCOMPARE(o.text("lblWindows"), QStringLiteral("/usr"));
+    QCOMPARE(o.text("lblSystem"), QStringLiteral("/usr/lib/x86_64-linux-gnu"));
+    QCOMPARE(o.text("lblTemp"), QStringLiteral("/var/tmp/"));
+    QCOMPARE(o.text("lblPlatform"), QStringLiteral("Linux (Debian GNU/Linux 12 (bookworm))"));
     QCOMPARE(o.text("lblVersion"), QStringLiteral("4.10"));
     QCOMPARE(o.text("lblTotRAM"), QStringLiteral("24576 mega bytes"));
     QCOMPARE(o.text("lblResources"), QStringLiteral("7%"));

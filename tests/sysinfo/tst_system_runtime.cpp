@@ -97,6 +97,8 @@ class SystemRuntime : public QObject
 private slots:
     void kernel_release_gives_major_minor_build_data();
     void kernel_release_gives_major_minor_build();
+    void the_distribution_is_named_as_os_release_names_it_data();
+    void the_distribution_is_named_as_os_release_names_it();
     void memory_counts_in_64_bits_and_load_from_available();
     void drive_type_follows_filesystem_and_device_data();
     void drive_type_follows_filesystem_and_device();
@@ -137,6 +139,27 @@ void SystemRuntime::kernel_release_gives_major_minor_build()
     QTEST(uint(v.majorVersion), "major");
     QTEST(uint(v.minorVersion), "minor");
     QTEST(uint(v.buildNumber), "build");
+}
+
+void SystemRuntime::the_distribution_is_named_as_os_release_names_it_data()
+{
+    QTest::addColumn<QByteArray>("osRelease");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("double quotes") << QByteArray("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n")
+                                   << "Debian GNU/Linux 12 (bookworm)";
+    QTest::newRow("single quotes") << QByteArray("PRETTY_NAME='Fedora Linux 39 (Workstation Edition)'\n")
+                                   << "Fedora Linux 39 (Workstation Edition)";
+    QTest::newRow("unquoted") << QByteArray("PRETTY_NAME=Arch\n") << "Arch";
+    QTest::newRow("escapes") << QByteArray("PRETTY_NAME=\"Say \\\"hi\\\" \\$5\"\n") << "Say \"hi\" $5";
+    QTest::newRow("NAME without PRETTY_NAME") << QByteArray("NAME=Alpine\nVERSION_ID=3.19\n") << "Alpine";
+    QTest::newRow("a key that ends in PRETTY_NAME is another") << QByteArray("X_PRETTY_NAME=\"no\"\nNAME=Yes\n") << "Yes";
+    QTest::newRow("empty") << QByteArray() << "";
+}
+
+void SystemRuntime::the_distribution_is_named_as_os_release_names_it()
+{
+    QFETCH(QByteArray, osRelease);
+    QTEST(LinuxGeneralQueries::distributionFromOsRelease(osRelease), "name");
 }
 
 void SystemRuntime::memory_counts_in_64_bits_and_load_from_available()
