@@ -23,6 +23,7 @@ class QPushButton;
 class QTimer;
 class QToolBar;
 class SSTab;
+class SlotLoader;
 class SlotPictures;
 
 // The main window: builds the controls at their places and hands each
@@ -54,6 +55,8 @@ public:
     QAction *menuItem(const QString &name) const;
     ImageBrowser *browser() const { return m_browser; }
     SlotPictures *slotPictures() const { return m_slotPictures; }
+    // Reads picture files into the slots off the window's thread.
+    SlotLoader *slotLoader() const { return m_slotLoader; }
 
     // The document the window shows: pictures, fit modes, ticks, open tab.
     CoverSet &coverSet() const { return *m_coverSet; }
@@ -116,6 +119,7 @@ private:
     QTimer *m_timer2 = nullptr;
     ImageBrowser *m_browser = nullptr;
     SlotPictures *m_slotPictures = nullptr;
+    SlotLoader *m_slotLoader = nullptr;
     bool m_inTray = false;
     bool m_loaded = false;
     bool m_unloading = false;
