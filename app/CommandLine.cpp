@@ -2,6 +2,7 @@
 
 #include "CoverText.h"
 #include "SettingsLocation.h"
+#include "SystemPrinter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -60,6 +61,13 @@ CommandLine::CommandLine()
               QStringLiteral("With --print: auto (a paper the printer offers; the default), letter (Letter, and "
                              "Legal for DVD, DS and SLIM) or a4."),
               QStringLiteral("auto|letter|a4"))
+    , m_dpi(QStringLiteral("dpi"),
+            QStringLiteral("With --pdf: the resolution the PDF is made for, %1 to %2 (default %3). A JPEG no larger "
+                           "than its place at it goes in as its own bytes; other pictures are placed at it.")
+                .arg(SystemPrinter::MinResolution)
+                .arg(SystemPrinter::MaxResolution)
+                .arg(SystemPrinter::FileResolution),
+            QStringLiteral("N"))
     , m_title(QStringLiteral("title"), QStringLiteral("With --print: the title, at the top of each front."),
               QStringLiteral("TEXT"))
     , m_artist(QStringLiteral("artist"), QStringLiteral("With --print: the artist, under the title."),
@@ -78,7 +86,7 @@ CommandLine::CommandLine()
     p.setApplicationDescription(
         QStringLiteral("Prints covers for disc and game cases at their true size.\n"
                        "Without options it opens its window; --print prints without one:\n"
-                       "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4]\n"
+                       "  kovra2 --print [--printer NAME] [--pdf FILE [--dpi N]] [--paper auto|letter|a4]\n"
                        "         [--title TEXT] [--artist TEXT] [--spine TEXT] [--tracks FILE] [--font FAMILY] COVERS\n"
                        "COVERS are any of --front, --inside and --back, or one of --dvd, --mini,\n"
                        "--psp, --ds and --slim, each with its picture file. Exit status: 0 when\n"
@@ -90,6 +98,7 @@ CommandLine::CommandLine()
     p.addOption(m_printer);
     p.addOption(m_pdf);
     p.addOption(m_paper);
+    p.addOption(m_dpi);
     for (const QCommandLineOption *words : {&m_title, &m_artist, &m_spine, &m_tracks, &m_font})
         p.addOption(*words);
     for (CoverKind kind : CoverCatalogue::kinds()) {
@@ -135,7 +144,7 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
 bool CommandLine::readPrint(Parsed &result) const
 {
     const QCommandLineParser &p = m_parser;
-    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper, m_artist, m_spine, m_tracks, m_font};
+    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper, m_dpi, m_artist, m_spine, m_tracks, m_font};
     printOnly += m_covers;
     // Without --print, -title stays the window system's own option.
     QList<QCommandLineOption> once = printOnly;
@@ -179,6 +188,23 @@ bool CommandLine::readPrint(Parsed &result) const
             return false;
         }
         request.paper = *paper;
+    }
+    if (p.isSet(m_dpi)) {
+        // Whole numbers only: a resolution is given as printers state theirs.
+        bool number = false;
+        const int dpi = p.value(m_dpi).toInt(&number);
+        if (!number || dpi < SystemPrinter::MinResolution || dpi > SystemPrinter::MaxResolution) {
+            result.error = QStringLiteral("'--dpi' takes a whole number from %1 to %2, not '%3'.")
+                               .arg(SystemPrinter::MinResolution)
+                               .arg(SystemPrinter::MaxResolution)
+                               .arg(p.value(m_dpi));
+            return false;
+        }
+        if (!p.isSet(m_pdf)) {
+            result.error = QStringLiteral("'--dpi' is used with --pdf: a printer prints at its own resolution.");
+            return false;
+        }
+        request.dpi = dpi;
     }
     for (CoverKind kind : CoverCatalogue::kinds())
         if (p.isSet(m_covers[CoverCatalogue::index(kind)]))

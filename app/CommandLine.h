@@ -51,6 +51,7 @@ private:
     QCommandLineOption m_printer;
     QCommandLineOption m_pdf;
     QCommandLineOption m_paper;
+    QCommandLineOption m_dpi;
     QCommandLineOption m_title;
     QCommandLineOption m_artist;
     QCommandLineOption m_spine;

@@ -21,9 +21,6 @@ namespace CommandLinePrint {
 
 namespace {
 
-// The screen copy a loaded picture keeps is never shown here: keep it tiny.
-constexpr QSize NoScreen{16, 16};
-
 using CoverText::caption;
 using CoverText::listOf;
 
@@ -183,10 +180,14 @@ Outcome run(const Request &request)
             return failed(Usage, QStringLiteral("%1 needs a picture file.").arg(option(kind)));
         if (!QFileInfo::exists(file))
             return failed(Failed, QStringLiteral("the %1 picture %2 does not exist.").arg(caption(kind), file));
-        QString why;
-        const Picture picture = LoadPicture(file, NoScreen, &why);
+        // Checked by its header and markers only: nothing is shown here, and
+        // a JPEG that goes into the document as its own bytes is never
+        // decoded at all. One damaged past its header fails when drawn.
+        PictureCodec::Refusal why = PictureCodec::Refusal::None;
+        const Picture picture = CheckPicture(file, &why);
         if (picture.isNull())
-            return failed(Failed, QStringLiteral("the %1 picture %2 is refused: %3.").arg(caption(kind), file, why));
+            return failed(Failed, QStringLiteral("the %1 picture %2 is refused: %3.")
+                                      .arg(caption(kind), file, PictureCodec::reasonText(why)));
         set.setPicture(kind, picture, file);
         set.setTicked(kind, true);
     }
@@ -199,6 +200,8 @@ Outcome run(const Request &request)
     QString where;
     if (!request.pdf.isEmpty()) {
         printer.setOutputFile(request.pdf);
+        if (request.dpi > 0)
+            printer.setFileResolution(request.dpi);
         where = request.pdf;
     } else if (!request.printer.isEmpty()) {
         const auto named = CupsDestinations::find(request.printer);

@@ -22,6 +22,7 @@ struct Request
     QString printer;                 // a CUPS destination; empty: the user's default
     QString pdf;                     // a PDF file to write instead of printing
     PaperPolicy paper = PaperPolicy::Automatic;
+    int dpi = 0;                     // the resolution a PDF file is made for; 0: 600
     // Words for the covers, in their default places; all empty: none.
     QString title;
     QString artist;

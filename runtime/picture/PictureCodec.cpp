@@ -149,17 +149,27 @@ void checkBmp(const QByteArray &bytes)
     case 1: // run-length, 8 bits
     case 2: { // run-length, 4 bits
         Cursor rle(bytes, offBits);
+        // The rows the data reaches: a bitmap whose data ends before its
+        // last row is cut off (a few bytes that end at once would otherwise
+        // cost a whole decode of the size the header claims).
+        qint64 row = 0;
         for (;;) {
             const uchar count = rle.byte();
             const uchar value = rle.byte();
             if (count != 0)
                 continue;
-            if (value == 1)
-                return; // end of bitmap
-            if (value == 0)
-                continue; // end of line
-            if (value == 2) {
-                rle.skip(2);
+            if (value == 1) { // end of bitmap
+                if (row < height - 1)
+                    refuse(Refusal::Damaged, QStringLiteral("run-length data ends before the last row"));
+                return;
+            }
+            if (value == 0) { // end of line
+                ++row;
+                continue;
+            }
+            if (value == 2) { // a jump right and down
+                rle.byte();
+                row += rle.byte();
                 continue;
             }
             const qint64 n = compression == 1 ? value : (value + 1) / 2;
