@@ -125,7 +125,7 @@ GlabelsJob writeGlabels(const QString &dir, const QString &key, bool legal, cons
     for (int i = 0; i < places.size(); ++i) {
         const Place &p = places[i];
         objects += QStringLiteral("    <Object-image x=\"%1\" y=\"%2\" w=\"%3\" h=\"%4\" lock_aspect_ratio=\"False\" "
-                                  "src=\"${p%5}\">\n      <Object-affine a0=\"1\" a1=\"0\" a2=\"0\" a3=\"1\" a4=\"0\" "
+                                  "field=\"p%5\">\n      <Object-affine a0=\"1\" a1=\"0\" a2=\"0\" a3=\"1\" a4=\"0\" "
                                   "a5=\"0\"/>\n    </Object-image>\n")
                        .arg(inches(p.x), inches(p.y), inches(p.w), inches(p.h))
                        .arg(i);
@@ -212,6 +212,7 @@ int main(int argc, char **argv)
         programs << Bench::Program{QStringLiteral("kovra2"), QStringLiteral(KOVRA_APP_DIR "/kovra2")};
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kovra-bench-XXXXXX"));
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("KOVRA_BENCH_KEEP"));
     // The print filters run as user lp: they must get through to the queue's
     // output folder (the pictures are read by kovra2 only).
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
@@ -264,6 +265,7 @@ int main(int argc, char **argv)
             Figures floor;
             QMap<QString, Figures> byRoute; // "route name"
             Figures glabelsFigures;
+            bool glabelsEmpty = false;
             GlabelsJob glabelsJob;
             if (glabels)
                 glabelsJob = writeGlabels(dir.path(), QStringLiteral("%1-%2").arg(QLatin1String(job.name).left(3)).arg(mp),
@@ -302,9 +304,12 @@ int main(int argc, char **argv)
                 if (glabels) {
                     const QString out = dir.filePath(QStringLiteral("glabels.pdf"));
                     QFile::remove(out);
-                    Bench::Process p = Bench::runProcess({glabelsBatch, QStringLiteral("-o"), out, glabelsJob.file});
+                    Bench::Process p = Bench::runProcess(
+                        {glabelsBatch, QStringLiteral("-i"), glabelsJob.merge, QStringLiteral("-o"), out, glabelsJob.file});
                     if (!QFileInfo::exists(out))
                         p.status = 1;
+                    // A page without its pictures is a few hundred bytes.
+                    glabelsEmpty = glabelsEmpty || QFileInfo(out).size() < 10000;
                     glabelsFigures.add(p);
                 }
             }
@@ -316,8 +321,11 @@ int main(int argc, char **argv)
                                          : QStringLiteral("CUPS to its PDF, %1").arg(it.key().section(QLatin1Char(' '), 1));
                 printRow(qPrintable(what), it.value(), floorMs);
             }
-            if (glabels)
+            if (glabels) {
                 printRow("glabels-3-batch", glabelsFigures, floorMs);
+                if (glabelsEmpty)
+                    std::printf("  (glabels-3-batch wrote its pages without the pictures)\n");
+            }
             std::printf("\n");
             std::fflush(stdout);
         }
