@@ -553,6 +553,39 @@ private slots:
         verifyLayout(probe, layout, sheet, area, false);
     }
 
+    // A PDF file keeps a JPEG it can carry at the file's resolution as the
+    // file's own bytes, as a printer's document does; one larger than its
+    // place at that resolution is reduced and encoded anew.
+    void a_pdf_carries_a_jpeg_as_its_own_bytes_where_it_fits_data()
+    {
+        QTest::addColumn<QStringList>("resolution");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("at the file's 600 dpi") << QStringList{} << true;
+        QTest::newRow("at --dpi 300, still no larger than its place") << QStringList{"--dpi", "300"} << true;
+        QTest::newRow("at --dpi 72, larger than its place") << QStringList{"--dpi", "72"} << false;
+    }
+    void a_pdf_carries_a_jpeg_as_its_own_bytes_where_it_fits()
+    {
+        QFETCH(QStringList, resolution);
+        QFETCH(bool, unchanged);
+        const QString pdf = m_dir.filePath(QStringLiteral("bytes.pdf"));
+        QFile::remove(pdf);
+        const Result r = inProcess(expand(QStringList{"--print", "--pdf", pdf, "--dvd", "{dvd}"} + resolution));
+        QCOMPARE(r.status, 0);
+        QFile written(pdf);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QFile source(m_files.value(QStringLiteral("dvd")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray jpeg = source.readAll();
+        QCOMPARE(written.readAll().contains(jpeg), unchanged);
+        const PdfProbe probe = PdfProbe::read(pdf);
+        QCOMPARE(probe.pages.size(), 1);
+        QCOMPARE(probe.pages[0].images.size(), 1);
+        const PdfProbe::Image &image = probe.pages[0].images[0];
+        // 10.6875 in at 72 dpi is 769.5 pixels: the width comes down to 770.
+        QCOMPARE(QSize(image.width, image.height), unchanged ? QSize(1200, 800) : QSize(770, 513));
+    }
+
     // The program as a script starts it: no display, no window, to a queue of
     // the private server. It prints, measured on paper, and leaves the
     // default printer and the settings alone.
