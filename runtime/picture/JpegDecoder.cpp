@@ -109,8 +109,14 @@ void cmykToRgb(unsigned char *line, int width)
 
 // Rows decoded at a time on the print path: a strip is narrowed and folded
 // into the result before the next is read, so neither the picture at the
-// decoder's scale nor the narrowed one ever exists whole.
-constexpr int StripRows = 128;
+// decoder's scale nor the narrowed one ever exists whole. As many rows as
+// fit this many bytes at the decoder's width, so a 12000-pixel-wide picture
+// holds no more in flight than a narrow one.
+constexpr qint64 StripBytes = qint64(1) << 20;
+int stripRowsFor(int width)
+{
+    return int(std::clamp<qint64>(StripBytes / (qint64(std::max(width, 1)) * 4), 16, 128));
+}
 // Strips in flight between the decoder and the thread that works on them.
 constexpr int PipelineStrips = 3;
 
@@ -339,7 +345,8 @@ bool runStrips(Job &job, int sourceWidth, int sourceHeight, const QSize &want)
             return false;
         }
     }
-    job.stripRows.resize(StripRows);
+    const int StripRows = stripRowsFor(sourceWidth);
+    job.stripRows.resize(size_t(StripRows));
     const auto read = [&](int count, const auto &rowAt) {
         for (int i = 0; i < count; ++i)
             job.stripRows[size_t(i)] = rowAt(i);
@@ -375,7 +382,7 @@ bool runStrips(Job &job, int sourceWidth, int sourceHeight, const QSize &want)
     if (fold)
         job.folder = std::make_unique<RowFolder>(*job.output, want, sourceHeight);
     job.pipeline = std::make_unique<StripPipeline>(
-        QSize(sourceWidth, StripRows), PipelineStrips, [&job, narrow, want](const QImage &strip, int count) {
+        QSize(sourceWidth, StripRows), PipelineStrips, [&job, narrow, want, StripRows](const QImage &strip, int count) {
             QImage piece = count == StripRows ? strip : strip.copy(0, 0, strip.width(), count);
             if (narrow)
                 piece = piece.scaled(want.width(), count, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
