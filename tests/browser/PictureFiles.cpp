@@ -158,8 +158,13 @@ QByteArray bmp(int width, int height)
 
 QByteArray rleBmp(int width, int height)
 {
+    return rleBmp(width, height, height);
+}
+
+QByteArray rleBmp(int width, int height, int codedRows)
+{
     QByteArray data;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < codedRows; ++y) {
         int x = 0;
         while (x < width) {
             const int run = qMin(255, width - x);
