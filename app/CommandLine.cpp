@@ -134,6 +134,13 @@ CommandLine::CommandLine()
     , m_bleed(QStringLiteral("bleed"),
               QStringLiteral("With --print: let each picture reach this far past its cut, 0 to 3 mm."),
               QStringLiteral("MM"))
+    , m_dpi(QStringLiteral("dpi"),
+            QStringLiteral("With --pdf: the resolution the PDF is made for, %1 to %2 (default %3). A JPEG no larger "
+                           "than its place at it goes in as its own bytes; other pictures are placed at it.")
+                .arg(SystemPrinter::MinResolution)
+                .arg(SystemPrinter::MaxResolution)
+                .arg(SystemPrinter::FileResolution),
+            QStringLiteral("N"))
     , m_title(QStringLiteral("title"), QStringLiteral("With --print: the title, at the top of each front."),
               QStringLiteral("TEXT"))
     , m_artist(QStringLiteral("artist"), QStringLiteral("With --print: the artist, under the title."),
@@ -152,7 +159,7 @@ CommandLine::CommandLine()
     p.setApplicationDescription(
         QStringLiteral("Prints covers for disc and game cases at their true size.\n"
                        "Without options it opens its window; --print prints without one:\n"
-                       "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4]\n"
+                       "  kovra2 --print [--printer NAME] [--pdf FILE [--dpi N]] [--paper auto|letter|a4]\n"
                        "         [--title TEXT] [--artist TEXT] [--spine TEXT] [--tracks FILE] [--font FAMILY] COVERS\n"
                        "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4] SET.kovra\n"
                        "COVERS are any of --front, --inside and --back, or one of --dvd, --mini,\n"
@@ -173,6 +180,7 @@ CommandLine::CommandLine()
     p.addOption(m_case);
     p.addOption(m_stock);
     p.addOption(m_bleed);
+    p.addOption(m_dpi);
     for (const QCommandLineOption *words : {&m_title, &m_artist, &m_spine, &m_tracks, &m_font})
         p.addOption(*words);
     for (CoverKind kind : CoverCatalogue::kinds()) {
@@ -249,7 +257,7 @@ CommandLine::Parsed CommandLine::parseArguments(const QStringList &arguments)
 bool CommandLine::readPrint(Parsed &result) const
 {
     const QCommandLineParser &p = m_parser;
-    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper, m_case, m_stock, m_bleed, m_artist, m_spine, m_tracks, m_font};
+    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper, m_dpi, m_case, m_stock, m_bleed, m_artist, m_spine, m_tracks, m_font};
     printOnly += m_covers;
     // Without --print, -title stays the window system's own option.
     QList<QCommandLineOption> once = printOnly;
@@ -327,6 +335,23 @@ bool CommandLine::readPrint(Parsed &result) const
             return false;
         }
         request.bleedMm = mm;
+    }
+    if (p.isSet(m_dpi)) {
+        // Whole numbers only: a resolution is given as printers state theirs.
+        bool number = false;
+        const int dpi = p.value(m_dpi).toInt(&number);
+        if (!number || dpi < SystemPrinter::MinResolution || dpi > SystemPrinter::MaxResolution) {
+            result.error = QStringLiteral("'--dpi' takes a whole number from %1 to %2, not '%3'.")
+                               .arg(SystemPrinter::MinResolution)
+                               .arg(SystemPrinter::MaxResolution)
+                               .arg(p.value(m_dpi));
+            return false;
+        }
+        if (!p.isSet(m_pdf)) {
+            result.error = QStringLiteral("'--dpi' is used with --pdf: a printer prints at its own resolution.");
+            return false;
+        }
+        request.dpi = dpi;
     }
     for (CoverKind kind : CoverCatalogue::kinds())
         if (p.isSet(m_covers[CoverCatalogue::index(kind)]))

@@ -58,6 +58,7 @@ private:
     QCommandLineOption m_case;
     QCommandLineOption m_stock;
     QCommandLineOption m_bleed;
+    QCommandLineOption m_dpi;
     QCommandLineOption m_title;
     QCommandLineOption m_artist;
     QCommandLineOption m_spine;

@@ -24,9 +24,6 @@ namespace CommandLinePrint {
 
 namespace {
 
-// The screen copy a loaded picture keeps is never shown here: keep it tiny.
-constexpr QSize NoScreen{16, 16};
-
 using CoverText::caption;
 using CoverText::listOf;
 
@@ -187,7 +184,8 @@ std::optional<Outcome> openSet(const QString &file, CoverSet &set, QString *warn
     QStringList skipped;
     for (const CoverSetFile::Skipped &s : opened.skipped)
         skipped.append(s.text());
-    set.setScreenCover(NoScreen);
+    // The screen copy a loaded picture keeps is never shown here: keep it tiny.
+    set.setScreenCover(QSize(16, 16));
     QStringList notLoaded;
     if (!set.loadContents(opened.contents, &notLoaded))
         return failed(Failed, QStringLiteral("the cover set %1 could not be opened: none of its pictures could be "
@@ -257,10 +255,14 @@ Outcome run(const Request &request)
             return failed(Usage, QStringLiteral("%1 needs a picture file.").arg(option(kind)));
         if (!QFileInfo::exists(file))
             return failed(Failed, QStringLiteral("the %1 picture %2 does not exist.").arg(caption(kind), file));
-        QString why;
-        const Picture picture = LoadPicture(file, NoScreen, &why);
+        // Checked by its header and markers only: nothing is shown here, and
+        // a JPEG that goes into the document as its own bytes is never
+        // decoded at all. One damaged past its header fails when drawn.
+        PictureCodec::Refusal why = PictureCodec::Refusal::None;
+        const Picture picture = CheckPicture(file, &why);
         if (picture.isNull())
-            return failed(Failed, QStringLiteral("the %1 picture %2 is refused: %3.").arg(caption(kind), file, why));
+            return failed(Failed, QStringLiteral("the %1 picture %2 is refused: %3.")
+                                      .arg(caption(kind), file, PictureCodec::reasonText(why)));
         set.setPicture(kind, picture, file);
         set.setTicked(kind, true);
     }
@@ -271,10 +273,12 @@ Outcome run(const Request &request)
             return failed(Usage, QStringLiteral("--case needs a picture file: --case %1=FILE.").arg(request.caseKey));
         if (!QFileInfo::exists(file))
             return failed(Failed, QStringLiteral("the %1 picture %2 does not exist.").arg(name, file));
-        QString why;
-        const Picture picture = LoadPicture(file, NoScreen, &why);
+        // Checked by its header and markers only, as the eight kinds' pictures are.
+        PictureCodec::Refusal why = PictureCodec::Refusal::None;
+        const Picture picture = CheckPicture(file, &why);
         if (picture.isNull())
-            return failed(Failed, QStringLiteral("the %1 picture %2 is refused: %3.").arg(name, file, why));
+            return failed(Failed, QStringLiteral("the %1 picture %2 is refused: %3.")
+                                      .arg(name, file, PictureCodec::reasonText(why)));
         set.setMoreKind(request.caseKey);
         set.setMorePicture(request.caseKey, picture, file);
         set.setMoreTicked(true);
@@ -303,9 +307,12 @@ Outcome printSet(const Request &request, const CoverSet &set, const QString &war
         return failed(Failed, why);
 
     SystemPrinter printer;
+    printer.setAllOrNothing(true);
     QString where;
     if (!request.pdf.isEmpty()) {
         printer.setOutputFile(request.pdf);
+        if (request.dpi > 0)
+            printer.setFileResolution(request.dpi);
         where = request.pdf;
     } else if (!request.printer.isEmpty()) {
         const auto named = CupsDestinations::find(request.printer);

@@ -32,6 +32,7 @@ struct Request
     QString caseFile;
     QString stock;      // a pre-cut stock's key; empty: plain paper
     double bleedMm = 0; // how far pictures reach past their cuts
+    int dpi = 0;                     // the resolution a PDF file is made for; 0: 600
     // Words for the covers, in their default places; all empty: none.
     QString title;
     QString artist;

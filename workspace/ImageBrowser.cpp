@@ -2,7 +2,6 @@
 
 #include "MoreTab.h"
 
-#include "BusyWindow.h"
 #include "CoverSet.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
@@ -10,6 +9,7 @@
 #include "ImageControl.h"
 #include "PictureLoader.h"
 #include "SSTab.h"
+#include "SlotLoader.h"
 #include "frmcovercreator.h"
 
 #include <QTimer>
@@ -28,9 +28,13 @@ ImageBrowser::ImageBrowser(frmcovercreator &window)
 
 void ImageBrowser::setLoader(Loader loader)
 {
-    m_loader = loader ? std::move(loader) : Loader([](const QString &file, const QSize &cover, PictureCodec::Refusal *why) {
-        return LoadPicture(file, cover, why);
-    });
+    if (!loader) {
+        m_window.slotLoader()->setLoader({});
+        return;
+    }
+    m_window.slotLoader()->setLoader(
+        [loader = std::move(loader)](const QString &file, const QSize &cover, PictureCodec::Refusal *why,
+                                     const std::atomic<bool> *) { return loader(file, cover, why); });
 }
 
 QString ImageBrowser::FullPath(const QString &folder, const QString &name)
@@ -68,8 +72,6 @@ void ImageBrowser::dirSelect_Change()
 
 void ImageBrowser::fileSelect_Click()
 {
-    const BusyWindow busy(m_window);
-
     FileListBox *files = m_window.fileSelect();
     for (int i = 0; i < files->ListCount(); ++i) {
         if (!files->Selected(i))
@@ -79,19 +81,17 @@ void ImageBrowser::fileSelect_Click()
         const bool more = !kind && m_window.coverSet().isMoreActive() && !m_window.coverSet().moreKind().isEmpty();
         if (!kind && !more)
             continue; // the Scan tab takes nothing from the browser
+        // Read off the window's thread; the window answers meanwhile, and a
+        // later click or arrow key abandons this load for the next.
         ImageControl *slot = more ? m_window.moreTab()->slot() : m_window.slotFor(*kind);
-        // Decoded only as large as the slot shows it, on this screen.
-        const QSize cover = slot->size() * slot->devicePixelRatioF();
-        PictureCodec::Refusal why = PictureCodec::Refusal::None;
-        const Picture picture = m_loader(path, cover, &why);
-        if (!picture.isNull() && more)
-            m_window.coverSet().putMorePicture(m_window.coverSet().moreKind(), picture, path);
-        else if (!picture.isNull())
-            m_window.coverSet().putPicture(*kind, picture, path); // one undo step per file loaded
-        else // the slot stays as it was; the user is told why without a box to dismiss
-            slot->showNotice(PictureCodec::refusalText(files->List(i), why == PictureCodec::Refusal::None
-                                                                              ? PictureCodec::Refusal::Damaged
-                                                                              : why));
+        const auto told = [slot](bool loaded, const QString &refusal) {
+            if (!loaded) // the slot stays as it was; the user is told why without a box to dismiss
+                slot->showNotice(refusal);
+        };
+        if (more)
+            m_window.slotLoader()->loadMore(path, m_window.coverSet().moreKind(), slot, told);
+        else
+            m_window.slotLoader()->load(path, *kind, told);
     }
 }
 

@@ -32,10 +32,10 @@ public:
     // The file's full path: exactly one separator between folder and name.
     static QString FullPath(const QString &folder, const QString &name);
 
-    // What reads a picture file; LoadPicture unless replaced (tests watch the load).
+    // What reads a picture file, on the slot loader's worker thread;
+    // LoadPicture unless replaced (tests watch the load).
     void setLoader(Loader loader);
 
 private:
     frmcovercreator &m_window;
-    Loader m_loader;
 };

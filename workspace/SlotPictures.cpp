@@ -1,6 +1,5 @@
 #include "SlotPictures.h"
 
-#include "BusyWindow.h"
 #include "ContextMenuAccessible.h"
 #include "CoverEditor.h"
 #include "CoverSet.h"
@@ -8,6 +7,7 @@
 #include "PictureCodec.h"
 #include "PictureLoader.h"
 #include "SSTab.h"
+#include "SlotLoader.h"
 #include "frmcovercreator.h"
 
 #include <QActionGroup>
@@ -190,24 +190,6 @@ bool SlotPictures::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-bool SlotPictures::loadFile(const QString &path, CoverKind kind, QString *said)
-{
-    ImageControl *slot = m_window.slotFor(kind);
-    PictureCodec::Refusal why = PictureCodec::Refusal::None;
-    Picture picture;
-    {
-        const BusyWindow busy(m_window); // as during a browser load
-        picture = LoadPicture(path, slot->size() * slot->devicePixelRatioF(), &why);
-    }
-    if (picture.isNull()) {
-        *said = PictureCodec::refusalText(QFileInfo(path).fileName(),
-                                          why == PictureCodec::Refusal::None ? PictureCodec::Refusal::Damaged : why);
-        return false;
-    }
-    m_window.coverSet().putPicture(kind, picture, path);
-    return true;
-}
-
 bool SlotPictures::takeFrom(const QMimeData *data, CoverKind kind)
 {
     ImageControl *slot = m_window.slotFor(kind);
@@ -215,12 +197,19 @@ bool SlotPictures::takeFrom(const QMimeData *data, CoverKind kind)
     QString said;
     bool loaded = false;
     if (!urls.isEmpty() && urls.first().isLocalFile()) {
+        // Read off the window's thread, as a browser load is; said when it ends.
         const QString path = urls.first().toLocalFile();
-        loaded = loadFile(path, kind, &said);
-        if (urls.size() > 1)
-            said = (loaded ? QStringLiteral("\u201C%1\u201D loaded; ").arg(QFileInfo(path).fileName())
-                           : said + QLatin1Char(' '))
-                   + ignoredText(urls.size() - 1);
+        const qsizetype others = urls.size() - 1;
+        m_window.slotLoader()->load(path, kind, [slot, path, others](bool loaded, const QString &refusal) {
+            QString said = refusal;
+            if (others > 0)
+                said = (loaded ? QStringLiteral("\u201C%1\u201D loaded; ").arg(QFileInfo(path).fileName())
+                               : said + QLatin1Char(' '))
+                       + ignoredText(others);
+            if (!said.isEmpty())
+                slot->showNotice(said);
+        });
+        return true;
     } else if (data && data->hasImage()) {
         const QImage image = qvariant_cast<QImage>(data->imageData());
         if (image.isNull() || qint64(image.width()) * image.height() > PictureCodec::MaxPixels) {

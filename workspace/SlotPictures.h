@@ -27,8 +27,10 @@ public:
     explicit SlotPictures(frmcovercreator &window);
 
     // Loads what a drop or the clipboard holds into the kind's slot: a local
-    // picture file (the first, when there are several), else an image. True
-    // when a picture went in. Remote addresses are never fetched.
+    // picture file (the first, when there are several; read off the window's
+    // thread, the slot told how it went when it ends), else an image. True
+    // when a picture went in or a file's load began. Remote addresses are
+    // never fetched.
     bool takeFrom(const QMimeData *data, CoverKind kind);
     // Ctrl+V: into the slot of the open cover tab.
     void paste();
@@ -48,7 +50,6 @@ private:
     QMenu *buildMenu(CoverKind kind);
     std::optional<CoverKind> kindOfSlot(QObject *watched) const;
     std::optional<CoverKind> kindOfTab(int tab) const;
-    bool loadFile(const QString &path, CoverKind kind, QString *said);
     static bool offers(const QMimeData *data);
 
     frmcovercreator &m_window;

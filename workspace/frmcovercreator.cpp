@@ -8,6 +8,7 @@
 #include "DriveListBox.h"
 #include "FileListBox.h"
 #include "ImageBrowser.h"
+#include "SlotLoader.h"
 #include "SlotPictures.h"
 #include "ImageControl.h"
 #include "MoreTab.h"
@@ -92,6 +93,8 @@ frmcovercreator::frmcovercreator(MainWindowHooks hooks, QWidget *parent)
     m_timer2 = new QTimer(this);
     m_timer2->setObjectName(QStringLiteral("Timer2"));
     m_timer2->setInterval(TimerInterval);
+    // Every way into a slot reads its file through the loader, off this thread.
+    m_slotLoader = new SlotLoader(*this);
     // The browser owns the lists' events and the two refresh timers.
     m_browser = new ImageBrowser(*this);
     // Drops, paste and each slot's menu of fit modes.
@@ -414,6 +417,8 @@ void frmcovercreator::Form_Unload()
     if (m_unloading)
         return;
     m_unloading = true;
+    // A picture still being read never lands in a window that is closing.
+    m_slotLoader->cancel();
     if (m_hooks.restoreStartupPrinter)
         m_hooks.restoreStartupPrinter(*this);
     if (m_hooks.releaseExporter)

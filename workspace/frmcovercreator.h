@@ -24,6 +24,7 @@ class QPushButton;
 class QTimer;
 class QToolBar;
 class SSTab;
+class SlotLoader;
 class SlotPictures;
 
 // The main window: builds the controls at their places and hands each
@@ -56,6 +57,8 @@ public:
     ImageBrowser *browser() const { return m_browser; }
     SlotPictures *slotPictures() const { return m_slotPictures; }
     MoreTab *moreTab() const { return m_moreTab; }
+    // Reads picture files into the slots off the window's thread.
+    SlotLoader *slotLoader() const { return m_slotLoader; }
 
     // The document the window shows: pictures, fit modes, ticks, open tab.
     CoverSet &coverSet() const { return *m_coverSet; }
@@ -120,6 +123,7 @@ private:
     ImageBrowser *m_browser = nullptr;
     SlotPictures *m_slotPictures = nullptr;
     MoreTab *m_moreTab = nullptr;
+    SlotLoader *m_slotLoader = nullptr;
     bool m_inTray = false;
     bool m_loaded = false;
     bool m_unloading = false;

@@ -1,15 +1,20 @@
 // Measures what a user feels of the image browser:
-//   1. clicking a 24-megapixel JPEG: a slot load as a whole process (slot_load)
-//      against libjpeg-turbo's `djpeg -scale 1/8` as a whole process on the
-//      same file (the limit of decoding it); then the in-process figures;
-//      and a 24-megapixel PNG's slot load against Qt's own full decode of it,
-//      both in process;
+//   1. clicking a 24- or 96-megapixel JPEG: a slot load as a whole process
+//      (slot_load) against libjpeg-turbo's `djpeg -scale 1/8` as a whole
+//      process on the same file (the limit of decoding it), in turn within
+//      each run, medians, with each process's peak memory; then the
+//      in-process figures; and a 24-megapixel PNG's slot load against Qt's
+//      own full decode of it, both in process;
 //   2. the memory a filled slot costs;
 //   3. refreshing a folder of 10,000 files;
 //   4. holding the down arrow over a folder of large JPEGs.
-// Run: build/bench/bench_loading [folder for the scratch files]
+// Run: build/bench/bench_loading [--runs N] [--only-processes]
+//                               [--folder DIR] [NAME=PATH/TO/slot_load ...]
 // (QT_QPA_PLATFORM=offscreen works). Needs djpeg (libjpeg-turbo-progs).
+// Name two slot_load programs (before=... after=...) to compare builds in
+// one run; with none, the build's own is timed.
 
+#include "BenchSupport.h"
 #include "CoverSet.h"
 #include "DirListBox.h"
 #include "FileListBox.h"
@@ -135,15 +140,87 @@ void write(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+// The headline: a slot load as a process against djpeg -scale 1/8 as a
+// process, on the same file, taken in turn.
+void slotLoadProcesses(const QString &scratch, int runs, const QList<Bench::Program> &programs)
+{
+    std::printf("1. A JPEG into a slot as a whole process, against djpeg -scale 1/8 (median of %d, in turn)\n", runs);
+    std::printf("| picture | djpeg -scale 1/8 |");
+    for (const Bench::Program &p : programs)
+        std::printf(" %s | ratio | peak mem |", qPrintable(p.name));
+    std::printf("\n|---|---|");
+    for (qsizetype i = 0; i < programs.size(); ++i)
+        std::printf("---|---|---|");
+    std::printf("\n");
+    for (int mp : {24, 96}) {
+        const QSize size = Bench::megapixels(mp);
+        const QString file = scratch + QStringLiteral("/slot%1.jpg").arg(mp);
+        Bench::writePhotoJpeg(file, size, mp);
+        const QStringList djpeg{QStringLiteral("djpeg"), QStringLiteral("-scale"), QStringLiteral("1/8"),
+                                QStringLiteral("-outfile"), QStringLiteral("/dev/null"), file};
+        // Warm the file and the libraries alike.
+        Bench::runProcess(djpeg);
+        for (const Bench::Program &p : programs)
+            Bench::runProcess({p.path, file});
+        std::vector<double> floor;
+        long floorPeak = 0;
+        std::vector<std::vector<double>> times(size_t(programs.size()));
+        std::vector<long> peaks(size_t(programs.size()), 0);
+        int failures = 0;
+        for (int r = 0; r < runs; ++r) {
+            const Bench::Process d = Bench::runProcess(djpeg);
+            floor.push_back(d.ms);
+            floorPeak = std::max(floorPeak, d.peakKb);
+            for (qsizetype i = 0; i < programs.size(); ++i) {
+                const Bench::Process p = Bench::runProcess({programs[i].path, file});
+                failures += p.status != 0;
+                times[size_t(i)].push_back(p.ms);
+                peaks[size_t(i)] = std::max(peaks[size_t(i)], p.peakKb);
+            }
+        }
+        const double f = Bench::median(floor);
+        std::printf("| %d MP, %.1f MB | %.1f ms (%.0f MB) |", mp, QFileInfo(file).size() / 1e6, f, floorPeak / 1024.0);
+        for (qsizetype i = 0; i < programs.size(); ++i) {
+            const double m = Bench::median(times[size_t(i)]);
+            std::printf(" %.1f ms | %.2f | %.0f MB |", m, m / f, peaks[size_t(i)] / 1024.0);
+        }
+        std::printf("%s\n", failures ? " (some loads failed)" : "");
+        std::fflush(stdout);
+        QFile::remove(file);
+    }
+    std::printf("\n");
+}
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QTemporaryDir scratch(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/bench-XXXXXX")
-                                   : QDir::tempPath() + QStringLiteral("/bench-XXXXXX"));
+    int processRuns = 7;
+    bool onlyProcesses = false;
+    QString folder = QDir::tempPath();
+    QList<Bench::Program> programs;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
+            processRuns = std::max(5, args[++i].toInt());
+        else if (args[i] == QLatin1String("--only-processes"))
+            onlyProcesses = true;
+        else if (args[i] == QLatin1String("--folder") && i + 1 < args.size())
+            folder = args[++i];
+        else
+            programs << Bench::program(args[i]);
+    }
+    if (programs.isEmpty())
+        programs << Bench::Program{QStringLiteral("slot_load"),
+                                   QCoreApplication::applicationDirPath() + QStringLiteral("/slot_load")};
+    QTemporaryDir scratch(folder + QStringLiteral("/bench-XXXXXX"));
     if (!scratch.isValid()) {
         std::fprintf(stderr, "no scratch folder\n");
         return 1;
     }
+    Bench::printMachine();
+    slotLoadProcesses(scratch.path(), processRuns, programs);
+    if (onlyProcesses)
+        return 0;
     const QString photos = scratch.filePath(QStringLiteral("photos"));
     QDir().mkpath(photos);
     std::printf("making the test photographs...\n");
@@ -154,7 +231,7 @@ int main(int argc, char *argv[])
 
     const int runs = 11;
     // 1. Decoding.
-    std::printf("1. Showing a 24-megapixel JPEG (median of %d)\n", runs);
+    std::printf("1b. Showing a 24-megapixel JPEG, in process (median of %d)\n", runs);
     const QString slotLoad = QCoreApplication::applicationDirPath() + QStringLiteral("/slot_load");
     processMs(3, slotLoad, {big}); // warm the file and the libraries alike
     processMs(3, QStringLiteral("djpeg"), {QStringLiteral("-scale"), QStringLiteral("1/8"), QStringLiteral("-outfile"),

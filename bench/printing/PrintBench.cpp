@@ -1,82 +1,48 @@
-// Printing speed and memory, for a three-insert job (Front, Inside, Back on
-// two Letter pages) and a DVD job (one Legal page), from 12-, 24- and
-// 96-megapixel JPEGs:
-//  - in-process: from the click on Print to the document handed to CUPS,
-//    against the floor of decoding the job's pictures once at full size with
-//    libjpeg-turbo in the same process (their ratio); peak memory; the
-//    document against the pictures' files; and from the click to the
-//    finished PDF in the queue's output folder, CUPS's filters included;
-//  - whole processes: a fresh process that loads the pictures, prints and
-//    waits for the finished PDF, against one djpeg process per picture.
+// Printing speed and memory as a user meets them: whole processes, from the
+// command to the finished output, against the floor of decoding the job's
+// pictures once (one `djpeg -outfile /dev/null` process per picture, in
+// sequence), all measured in the same run, A B A B, medians.
 //
-//   build/bench/printing_bench [runs] [sizes, e.g. 12,24,96]
+// Jobs: three inserts (Front, Inside, Back on two Letter pages) and a DVD
+// (one Legal page), from photograph-like JPEGs of 12, 24 and 96 megapixels
+// at quality 90; each job is given only the pictures it prints. Routes:
+//   pdf   `kovra2 --print --pdf FILE ...` until the process ends;
+//   cups  `kovra2 --print --printer Bench ...` until the PDF the private
+//         queue writes (generic PDF driver, its filters included) is done.
+// Peak memory is the kovra2 process's own (getrusage of the child, as
+// /usr/bin/time -v reports it).
+//
+//   build/bench/printing_bench [--runs N] [--sizes 12,24,96] [--routes pdf,cups]
+//                              [--glabels] [NAME=PATH/TO/kovra2 ...]
+//
+// With no program named, the build's own kovra2 is timed. Name two (say
+// before=... after=...) to compare builds in one run. --glabels adds
+// `glabels-3-batch` printing the same pages into a PDF (Debian package
+// glabels), with the templates this benchmark writes for it.
 //
 // A private CUPS server runs in a folder the print filters (user lp) can
 // reach, so this works as root too.
-//
-// Then the print preview of the same covers, from the menu command to every
-// page drawn, against the print job's hand-over in the same run.
-#include "CheckBox.h"
-#include "CoverCatalogue.h"
-#include "CoverSet.h"
-#include "ImageControl.h"
-#include "MainWindowHooks.h"
-#include "PictureLoader.h"
-#include "PrintGroups.h"
-#include "PrintPreview.h"
-#include "SystemPrinter.h"
-#include "RecordingMsgBox.h"
-#include "RetainOriginalPrinter.h"
-#include "frmcovercreator.h"
-#include "wiring.h"
+#include "BenchSupport.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
-#include <QPrintPreviewWidget>
+#include <QMap>
 #include <QProcess>
-#include <QPushButton>
-#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cups/cups.h>
-#include <turbojpeg.h>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
 const QString Queue = QStringLiteral("Bench");
-
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 QString run(const QString &program, const QStringList &args)
 {
@@ -84,65 +50,6 @@ QString run(const QString &program, const QStringList &args)
     p.start(program, args);
     p.waitForFinished(60000);
     return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-}
-
-// A photograph-like picture: smooth light, edges and grain.
-void writePhoto(const QString &path, QSize size, int seed)
-{
-    QImage light(std::max(1, size.width() / 8), std::max(1, size.height() / 8), QImage::Format_RGB32);
-    for (int y = 0; y < light.height(); ++y)
-        for (int x = 0; x < light.width(); ++x) {
-            const double u = x * 8.0 / size.width() * 10, v = y * 8.0 / size.height() * 10;
-            light.setPixel(x, y, qRgb(int(128 + 90 * std::sin(u + seed) * std::cos(v * 0.7)),
-                                      int(128 + 80 * std::sin(u * 0.5 + v + seed)),
-                                      int(128 + 100 * std::cos(u * 0.3 - v * 1.3))));
-        }
-    QImage image = light.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QRandomGenerator rng(seed);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int grain = int(rng.bounded(24)) - 12;
-            const QRgb p = line[x];
-            line[x] = qRgb(qBound(0, qRed(p) + grain, 255), qBound(0, qGreen(p) + grain, 255),
-                           qBound(0, qBlue(p) + grain, 255));
-        }
-    }
-    QPainter p(&image);
-    p.setPen(QPen(Qt::black, size.width() / 500.0));
-    for (int i = 0; i < 40; ++i)
-        p.drawEllipse(QPoint(rng.bounded(size.width()), rng.bounded(size.height())), 50 + rng.bounded(size.width() / 15),
-                      50 + rng.bounded(size.height() / 13));
-    p.end();
-    image.save(path, "jpeg", 92);
-}
-
-// libjpeg-turbo decoding the files once each at full size, best of `runs`.
-double decodeFloorMs(const QStringList &files, int runs)
-{
-    double best = 1e9;
-    std::vector<unsigned char> pixels;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        double ms = 0;
-        for (const QString &name : files) {
-            QFile f(name);
-            f.open(QIODevice::ReadOnly);
-            const QByteArray bytes = f.readAll();
-            timer.start();
-            tjhandle tj = tjInitDecompress();
-            int w = 0, h = 0, sub = 0, space = 0;
-            tjDecompressHeader3(tj, reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), &w, &h,
-                                &sub, &space);
-            pixels.resize(size_t(w) * h * 4);
-            tjDecompress2(tj, reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size(), pixels.data(),
-                          w, 0, h, TJPF_BGRX, 0);
-            tjDestroy(tj);
-            ms += timer.nsecsElapsed() / 1e6;
-        }
-        best = std::min(best, ms);
-    }
-    return best;
 }
 
 int activeJobs()
@@ -153,115 +60,161 @@ int activeJobs()
     return n;
 }
 
-bool waitForFinished(int timeoutMs = 120000)
+bool waitForQueue(int timeoutMs = 180000)
 {
     QElapsedTimer timer;
     timer.start();
     while (activeJobs() > 0) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QThread::usleep(2000);
+        QThread::usleep(1000);
     }
     return true;
-}
-
-qint64 spooledBytes(const QString &spool)
-{
-    qint64 total = 0;
-    for (const QFileInfo &f : QDir(spool).entryInfoList({QStringLiteral("d*")}, QDir::Files))
-        total += f.size();
-    return total;
 }
 
 struct Job
 {
     const char *name;
-    const char *key;
-    QList<CoverKind> kinds;
+    QStringList options; // one per picture, in order
 };
 const Job Jobs[] = {
-    {"three inserts", "inserts", {CoverKind::Front, CoverKind::Inside, CoverKind::Back}},
-    {"DVD", "dvd", {CoverKind::DVD}},
+    {"three inserts", {QStringLiteral("--front"), QStringLiteral("--inside"), QStringLiteral("--back")}},
+    {"DVD", {QStringLiteral("--dvd")}},
 };
 
-std::unique_ptr<frmcovercreator> openForm(MainWindowHooks &hooks, const QStringList &photos)
+struct Figures
 {
-    wiring::wirePrinting(hooks);
-    hooks.endApplication = [] {};
-    auto form = std::make_unique<frmcovercreator>(hooks);
-    form->Form_Load();
-    form->coverSet().setPicture(CoverKind::Front, LoadPicture(photos[0]), photos[0]);
-    form->coverSet().setPicture(CoverKind::Inside, LoadPicture(photos[1]), photos[1]);
-    form->coverSet().setPicture(CoverKind::Back, LoadPicture(photos[2]), photos[2]);
-    form->coverSet().setPicture(CoverKind::DVD, LoadPicture(photos[0]), photos[0]);
-    QApplication::processEvents();
-    return form;
-}
-
-void tick(frmcovercreator &form, const Job &job)
-{
-    for (CoverKind k : CoverCatalogue::kinds())
-        form.checkFor(k)->setValue(job.kinds.contains(k) ? 1 : 0);
-    for (CoverKind k : CoverCatalogue::kinds()) // what the rules left aside is ticked in the set itself
-        form.coverSet().setTicked(k, job.kinds.contains(k));
-    form.cmdPrint()->setEnabled(true);
-}
-
-// The child of the whole-process figure: load, print, wait for the PDF.
-int oneJob(const QString &key, const QStringList &photos)
-{
-    RecordingMsgBox boxes; // answers OK
-    MainWindowHooks hooks;
-    auto form = openForm(hooks, photos);
-    for (const Job &job : Jobs)
-        if (key == QLatin1String(job.key))
-            tick(*form, job);
-    form->cmdPrint()->click();
-    return waitForFinished() ? 0 : 1;
-}
-
-struct ProcessRun
-{
-    double ms = 0;
+    std::vector<double> ms;
     long peakKb = 0;
+    int failures = 0;
+    void add(const Bench::Process &p)
+    {
+        if (p.status != 0)
+            ++failures;
+        ms.push_back(p.ms);
+        peakKb = std::max(peakKb, p.peakKb);
+    }
 };
 
-ProcessRun timeProcess(const QStringList &command)
+// glabels-3-batch's input for the same pages: a template whose one label is
+// the whole sheet, and the job's pictures placed on it as image objects in
+// inches from the paper's corner, each record of a merge file one sheet.
+struct GlabelsJob
 {
-    std::vector<QByteArray> args;
-    for (const QString &a : command)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return {};
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return {timer.nsecsElapsed() / 1e6, usage.ru_maxrss};
+    QString file;
+    QString merge;
+};
+
+QString inches(double v)
+{
+    return QString::number(v, 'f', 4) + QStringLiteral("in");
+}
+
+GlabelsJob writeGlabels(const QString &dir, const QString &key, bool legal, const QStringList &pictures)
+{
+    // Where the covers land on paper: a typical printer's border (0.25 in,
+    // 0.5 in), as Kovra 2 places them from the printable area's corner.
+    struct Place { double x, y, w, h; int sheet; };
+    QList<Place> places;
+    if (legal)
+        places = {{0.5, 0.25, 10.6875, 7.125, 0}};
+    else
+        places = {{0.25, 0.5, 4.75, 4.75, 0}, {0.25, 0.5 + 5.2521, 4.75, 4.75, 0}, {0.25, 0.5, 5.9, 4.65, 1}};
+    const double pw = legal ? 14 : 8.5, ph = legal ? 8.5 : 11;
+    QString objects;
+    for (int i = 0; i < places.size(); ++i) {
+        const Place &p = places[i];
+        objects += QStringLiteral("    <Object-image x=\"%1\" y=\"%2\" w=\"%3\" h=\"%4\" lock_aspect_ratio=\"False\" "
+                                  "field=\"p%5\">\n      <Object-affine a0=\"1\" a1=\"0\" a2=\"0\" a3=\"1\" a4=\"0\" "
+                                  "a5=\"0\"/>\n    </Object-image>\n")
+                       .arg(inches(p.x), inches(p.y), inches(p.w), inches(p.h))
+                       .arg(i);
+    }
+    QString merge;
+    QString header;
+    for (int i = 0; i < places.size(); ++i)
+        header += (i ? QStringLiteral(",") : QString()) + QStringLiteral("p%1").arg(i);
+    merge += header + QLatin1Char('\n');
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        QStringList cells;
+        bool any = false;
+        for (int i = 0; i < places.size(); ++i) {
+            const bool here = places[i].sheet == sheet;
+            cells << (here ? pictures.value(i) : QString());
+            any = any || here;
+        }
+        if (any)
+            merge += cells.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    const QString paper = legal ? QStringLiteral("US-Legal") : QStringLiteral("US-Letter");
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n"
+        "<Glabels-document xmlns=\"http://glabels.org/xmlns/3.0/\">\n"
+        "  <Template brand=\"Bench\" part=\"%1\" size=\"%2\" description=\"whole sheet\">\n"
+        "    <Meta category=\"label\"/>\n"
+        "    <Label-rectangle id=\"0\" width=\"%3\" height=\"%4\" round=\"0in\" x_waste=\"0in\" y_waste=\"0in\">\n"
+        "      <Markup-margin size=\"0in\"/>\n"
+        "      <Layout nx=\"1\" ny=\"1\" x0=\"0in\" y0=\"0in\" dx=\"%3\" dy=\"%4\"/>\n"
+        "    </Label-rectangle>\n"
+        "  </Template>\n"
+        "  <Objects id=\"0\" rotate=\"%5\">\n%6  </Objects>\n"
+        "  <Merge type=\"Text/Comma/Line1Keys\" src=\"%7\"/>\n"
+        "</Glabels-document>\n")
+        .arg(key, paper, inches(legal ? 8.5 : 8.5), inches(legal ? 14 : 11), legal ? QStringLiteral("True") : QStringLiteral("False"),
+             objects, dir + QStringLiteral("/") + key + QStringLiteral(".csv"));
+    Q_UNUSED(pw);
+    Q_UNUSED(ph);
+    GlabelsJob job{dir + QStringLiteral("/") + key + QStringLiteral(".glabels"),
+                   dir + QStringLiteral("/") + key + QStringLiteral(".csv")};
+    QFile f(job.file);
+    f.open(QIODevice::WriteOnly);
+    f.write(xml.toUtf8());
+    QFile m(job.merge);
+    m.open(QIODevice::WriteOnly);
+    m.write(merge.toUtf8());
+    return job;
+}
+
+void printRow(const char *what, const Figures &f, double floorMs)
+{
+    const double ms = Bench::median(f.ms);
+    std::printf("| %-28s | %8.0f ms | %6.2f | %7.0f MB |%s\n", what, ms, floorMs > 0 ? ms / floorMs : 0.0,
+                f.peakKb / 1024.0, f.failures ? " (some runs failed)" : "");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 2 && qstrcmp(argv[1], "--one-job") == 0) {
-        QApplication app(argc, argv);
-        QStringList photos;
-        for (int i = 3; i < argc; ++i)
-            photos << QString::fromLocal8Bit(argv[i]);
-        return oneJob(QString::fromLocal8Bit(argv[2]), photos);
+    QCoreApplication app(argc, argv);
+    int runs = 5;
+    QList<int> sizes{12, 24, 96};
+    QStringList routes{QStringLiteral("pdf"), QStringLiteral("cups")};
+    bool glabels = false;
+    QList<Bench::Program> programs;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--runs") && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
+        else if (a == QLatin1String("--sizes") && i + 1 < args.size()) {
+            sizes.clear();
+            for (const QString &s : args[++i].split(QLatin1Char(',')))
+                sizes << s.toInt();
+        } else if (a == QLatin1String("--routes") && i + 1 < args.size())
+            routes = args[++i].split(QLatin1Char(','));
+        else if (a == QLatin1String("--glabels"))
+            glabels = true;
+        else
+            programs << Bench::program(a);
     }
+    if (programs.isEmpty())
+        programs << Bench::Program{QStringLiteral("kovra2"), QStringLiteral(KOVRA_APP_DIR "/kovra2")};
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kovra-bench-XXXXXX"));
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("KOVRA_BENCH_KEEP"));
     // The print filters run as user lp: they must get through to the queue's
-    // output folder (the pictures are read by this process only).
+    // output folder (the pictures are read by kovra2 only).
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                           | QFileDevice::ExeGroup | QFileDevice::ExeOther);
     const QString cupsDir = dir.filePath(QStringLiteral("cups"));
@@ -270,120 +223,114 @@ int main(int argc, char **argv)
     qputenv("CUPS_SERVERROOT", (cupsDir + QStringLiteral("/etc")).toLocal8Bit());
     qunsetenv("LPDEST");
     qunsetenv("PRINTER");
-    QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    QList<int> sizes{12, 24, 96};
-    if (argc > 2) {
-        sizes.clear();
-        for (const QString &s : QString::fromLocal8Bit(argv[2]).split(QLatin1Char(',')))
-            sizes << s.toInt();
-    }
-
     const QString scripts = QStringLiteral(KOVRA_SOURCE_DIR "/scripts/");
-    const QString started = run(scripts + QStringLiteral("cups-start.sh"), {cupsDir, Queue});
-    if (!started.contains(QStringLiteral("CUPS_SERVER="))) {
-        std::fprintf(stderr, "private cupsd did not start: %s\n", qPrintable(started));
-        return 1;
+    if (routes.contains(QLatin1String("cups"))) {
+        const QString started = run(scripts + QStringLiteral("cups-start.sh"), {cupsDir, Queue});
+        if (!started.contains(QStringLiteral("CUPS_SERVER="))) {
+            std::fprintf(stderr, "private cupsd did not start: %s\n", qPrintable(started));
+            return 1;
+        }
     }
-    const QString spool = cupsDir + QStringLiteral("/spool");
     const QString output = cupsDir + QStringLiteral("/out/") + Queue + QStringLiteral(".pdf");
-    const QString self = QCoreApplication::applicationFilePath();
-    const QString djpeg = QStringLiteral("/usr/bin/djpeg");
+    const QString pdf = dir.filePath(QStringLiteral("covers.pdf"));
+    const QString glabelsBatch = QStandardPaths::findExecutable(QStringLiteral("glabels-3-batch"));
+    if (glabels && glabelsBatch.isEmpty()) {
+        std::fprintf(stderr, "glabels-3-batch not found (Debian package glabels)\n");
+        glabels = false;
+    }
 
-    std::printf("%d runs each; times are the best run, memory the highest\n\n", runs);
+    Bench::printMachine();
+    std::printf("%d runs each, medians; programs and floor taken in turn within each run\n", runs);
+    for (const Bench::Program &p : programs)
+        std::printf("  %s = %s\n", qPrintable(p.name), qPrintable(p.path));
+    std::printf("\n");
     for (int mp : sizes) {
-        const QSize size = mp == 12 ? QSize(4240, 2830) : mp == 96 ? QSize(12000, 8000) : QSize(6000, 4000);
+        const QSize size = Bench::megapixels(mp);
         QStringList photos;
+        qint64 bytes = 0;
         for (int i = 0; i < 3; ++i) {
             photos << dir.filePath(QStringLiteral("photo%1-%2.jpg").arg(mp).arg(i));
-            writePhoto(photos.last(), size, i + 1);
+            Bench::writePhotoJpeg(photos.last(), size, i + 1);
+            bytes += QFileInfo(photos.last()).size();
         }
-        RecordingMsgBox boxes; // answers OK
-        MainWindowHooks hooks;
-        auto form = openForm(hooks, photos);
         for (const Job &job : Jobs) {
-            const QStringList files = photos.mid(0, job.kinds.size());
-            qint64 pictureBytes = 0;
-            for (const QString &f : files)
-                pictureBytes += QFileInfo(f).size();
-            const double floor = decodeFloorMs(files, runs);
-            tick(*form, job);
-
-            double handover = 1e9, finished = 1e9;
-            long peak = 0, before = 0;
-            qint64 spooled = 0, printed = 0;
+            const QStringList files = photos.mid(0, job.options.size());
+            QStringList covers;
+            for (int i = 0; i < files.size(); ++i)
+                covers << job.options[i] << files[i];
+            std::printf("%d MP (%d x %d, %.1f MB a picture), %s:\n", mp, size.width(), size.height(),
+                        bytes / 3 / 1e6, job.name);
+            std::printf("| %-28s | %11s | %6s | %10s |\n", "", "median", "/floor", "peak mem");
+            std::printf("|---|---|---|---|\n");
+            Figures floor;
+            QMap<QString, Figures> byRoute; // "route name"
+            Figures glabelsFigures;
+            bool glabelsEmpty = false;
+            GlabelsJob glabelsJob;
+            if (glabels)
+                glabelsJob = writeGlabels(dir.path(), QStringLiteral("%1-%2").arg(QLatin1String(job.name).left(3)).arg(mp),
+                                          job.options.size() == 1, files);
             for (int r = 0; r < runs; ++r) {
-                // Held, so the document CUPS received can be measured.
-                run(QStringLiteral("cupsdisable"), {Queue});
-                run(QStringLiteral("cancel"), {QStringLiteral("-a"), Queue});
-                before = std::max(before, statusKb("VmRSS:"));
-                resetPeak();
-                QElapsedTimer timer;
-                timer.start();
-                form->cmdPrint()->click();
-                handover = std::min(handover, timer.nsecsElapsed() / 1e6);
-                peak = std::max(peak, statusKb("VmHWM:"));
-                spooled = spooledBytes(spool);
-                run(QStringLiteral("cancel"), {QStringLiteral("-a"), Queue});
-                run(QStringLiteral("cupsenable"), {Queue});
-                QFile::remove(output);
-
-                // Straight through: to the PDF the queue writes.
-                timer.start();
-                form->cmdPrint()->click();
-                waitForFinished();
-                finished = std::min(finished, timer.nsecsElapsed() / 1e6);
-                printed = QFileInfo(output).size();
-                QFile::remove(output);
+                // The floor: each picture decoded once, a process each, one after another.
+                Bench::Process sum;
+                sum.status = 0;
+                for (const QString &f : files) {
+                    const Bench::Process d =
+                        Bench::runProcess({QStringLiteral("djpeg"), QStringLiteral("-outfile"), QStringLiteral("/dev/null"), f});
+                    sum.ms += d.ms;
+                    sum.peakKb = std::max(sum.peakKb, d.peakKb);
+                    sum.status = d.status != 0 ? d.status : sum.status;
+                }
+                floor.add(sum);
+                for (const Bench::Program &program : programs) {
+                    for (const QString &route : routes) {
+                        Figures &f = byRoute[route + QLatin1Char(' ') + program.name];
+                        if (route == QLatin1String("pdf")) {
+                            QFile::remove(pdf);
+                            f.add(Bench::runProcess(QStringList{program.path, QStringLiteral("--print"),
+                                                                QStringLiteral("--pdf"), pdf} + covers));
+                        } else {
+                            QFile::remove(output);
+                            const double start = Bench::nowMs();
+                            Bench::Process p = Bench::runProcess(QStringList{program.path, QStringLiteral("--print"),
+                                                                             QStringLiteral("--printer"), Queue} + covers);
+                            if (!waitForQueue() || !QFileInfo::exists(output))
+                                p.status = 1;
+                            p.ms = Bench::nowMs() - start;
+                            f.add(p);
+                        }
+                    }
+                }
+                if (glabels) {
+                    const QString out = dir.filePath(QStringLiteral("glabels.pdf"));
+                    QFile::remove(out);
+                    Bench::Process p = Bench::runProcess(
+                        {glabelsBatch, QStringLiteral("-i"), glabelsJob.merge, QStringLiteral("-o"), out, glabelsJob.file});
+                    if (!QFileInfo::exists(out))
+                        p.status = 1;
+                    // A page without its pictures is a few hundred bytes.
+                    glabelsEmpty = glabelsEmpty || QFileInfo(out).size() < 10000;
+                    glabelsFigures.add(p);
+                }
             }
-
-            double process = 1e9, decoders = 1e9;
-            long processPeak = 0;
-            for (int r = 0; r < runs; ++r) {
-                const ProcessRun p = timeProcess(QStringList{self, QStringLiteral("--one-job"), QLatin1String(job.key)} + photos);
-                process = std::min(process, p.ms);
-                processPeak = std::max(processPeak, p.peakKb);
-                QFile::remove(output);
-                double sum = 0;
-                for (const QString &f : files)
-                    sum += timeProcess({djpeg, QStringLiteral("-outfile"), QStringLiteral("/dev/null"), f}).ms;
-                decoders = std::min(decoders, sum);
+            const double floorMs = Bench::median(floor.ms);
+            printRow("floor: djpeg per picture", floor, floorMs);
+            for (auto it = byRoute.cbegin(); it != byRoute.cend(); ++it) {
+                const QString what = it.key().startsWith(QLatin1String("pdf"))
+                                         ? QStringLiteral("--pdf, %1").arg(it.key().section(QLatin1Char(' '), 1))
+                                         : QStringLiteral("CUPS to its PDF, %1").arg(it.key().section(QLatin1Char(' '), 1));
+                printRow(qPrintable(what), it.value(), floorMs);
             }
-
-            std::printf("%d MP, %s (%lld pictures, %.1f MB of JPEG):\n", mp, job.name,
-                        static_cast<long long>(files.size()), pictureBytes / 1e6);
-            std::printf("  in-process: click to hand-over %.0f ms; full-decode floor %.0f ms; ratio %.2fx\n", handover,
-                        floor, handover / floor);
-            std::printf("  in-process: click to finished PDF in the queue's folder %.0f ms\n", finished);
-            std::printf("  peak RSS %.0f MB (%.0f MB before the click); document %.1f MB = %.2fx the pictures "
-                        "(printed PDF %.1f MB)\n",
-                        peak / 1024.0, before / 1024.0, spooled / 1e6, double(spooled) / double(pictureBytes),
-                        printed / 1e6);
-            std::printf("  whole processes: start to finished PDF %.0f ms, peak RSS %.0f MB; djpeg, one process per "
-                        "picture, %.0f ms; ratio %.2fx\n",
-                        process, processPeak / 1024.0, decoders, process / decoders);
-
-            // The preview: the same selection, plan and painter, every page drawn.
-            double previewMs = 1e9;
-            int pages = 0;
-            for (int r = 0; r < runs; ++r) {
-                QElapsedTimer timer;
-                timer.start();
-                SystemPrinter printer;
-                const CoverPrintJob::Selection selection = form->coverSet().selection();
-                const PrinterCapabilities caps = printer.capabilities();
-                SheetPlan plan = SheetPlanner::plan(PrintGroups::printedOf(selection.ticked), PaperPolicy::Automatic, caps);
-                PrintPreview preview(selection, plan, caps, form.get());
-                preview.view()->updatePreview();
-                previewMs = std::min(previewMs, timer.nsecsElapsed() / 1e6);
-                pages = preview.view()->pageCount();
+            if (glabels) {
+                printRow("glabels-3-batch", glabelsFigures, floorMs);
+                if (glabelsEmpty)
+                    std::printf("  (glabels-3-batch wrote its pages without the pictures)\n");
             }
-            std::printf("  preview: %.0f ms for %d pages; preview / hand-over %.2f\n\n", previewMs, pages,
-                        previewMs / handover);
+            std::printf("\n");
             std::fflush(stdout);
         }
     }
-    run(QStringLiteral("cancel"), {QStringLiteral("-a"), Queue});
-    run(scripts + QStringLiteral("cups-stop.sh"), {cupsDir});
+    if (routes.contains(QLatin1String("cups")))
+        run(scripts + QStringLiteral("cups-stop.sh"), {cupsDir});
     return 0;
 }

@@ -51,7 +51,7 @@ QByteArray readRegularFile(const QString &file)
 
 } // namespace
 
-Picture LoadPicture(const QString &file, const QSize &screenCover, Refusal *refusal)
+Picture LoadPicture(const QString &file, const QSize &screenCover, Refusal *refusal, const std::atomic<bool> *stop)
 {
     const QSize cover = screenCover.isValid() && !screenCover.isEmpty() ? screenCover
                                                                         : PictureLimits::DefaultScreenCover;
@@ -59,7 +59,7 @@ Picture LoadPicture(const QString &file, const QSize &screenCover, Refusal *refu
     Picture picture;
     try {
         const QByteArray bytes = readRegularFile(file);
-        PictureCodec::Decoded decoded = PictureCodec::decodeForScreen(bytes, cover);
+        PictureCodec::Decoded decoded = PictureCodec::decodeForScreen(bytes, cover, stop);
         if (decoded.image.isNull())
             why = decoded.refusal == Refusal::None ? Refusal::Damaged : decoded.refusal;
         else
@@ -68,6 +68,26 @@ Picture LoadPicture(const QString &file, const QSize &screenCover, Refusal *refu
         why = f.refusal;
     } catch (const std::bad_alloc &) {
         why = Refusal::TooManyPixels;
+    }
+    if (refusal)
+        *refusal = why;
+    return picture;
+}
+
+Picture CheckPicture(const QString &file, Refusal *refusal)
+{
+    Refusal why = Refusal::None;
+    Picture picture;
+    try {
+        const QByteArray bytes = readRegularFile(file);
+        const PictureCodec::Decoded checked = PictureCodec::inspect(bytes);
+        why = checked.refusal;
+        if (why == Refusal::None)
+            picture = Picture::fromEncoded(bytes, checked.format, checked.size, QImage());
+    } catch (const Failure &f) {
+        why = f.refusal;
+    } catch (const std::bad_alloc &) {
+        why = Refusal::FileTooLarge;
     }
     if (refusal)
         *refusal = why;

@@ -3,6 +3,7 @@
 #include "StripPipeline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -17,15 +18,14 @@ using PictureCodec::Refusal;
 
 namespace {
 
-// Progressive files may carry thousands of tiny scans, each a pass over the
-// whole picture: a cheap way to make a small file take minutes.
-constexpr int MaxScans = 500;
-
 struct ErrorManager
 {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     bool damaged = false;
+    bool tooManyScans = false;
+    bool stopped = false;                  // the caller asked the decode to stop
+    const std::atomic<bool> *stop = nullptr;
     char message[JMSG_LENGTH_MAX] = {};
 };
 
@@ -47,12 +47,23 @@ void onMessage(j_common_ptr info, int level)
         return;
     errors->damaged = true;
     (*info->err->format_message)(info, errors->message);
+    // Such a picture is refused whatever follows: decoding on would only
+    // cost time (a few hundred bytes claiming 120 megapixels take seconds).
+    std::longjmp(errors->jump, 1);
 }
 
+// Called between rows and between scans while the file is read.
 void onProgress(j_common_ptr info)
 {
-    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) {
-        auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    if (errors->stop && errors->stop->load(std::memory_order_relaxed)) {
+        errors->stopped = true;
+        qstrncpy(errors->message, "stopped", sizeof errors->message);
+        std::longjmp(errors->jump, 1);
+    }
+    if (info->is_decompressor
+        && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > JpegDecoder::MaxScans) {
+        errors->tooManyScans = true;
         qstrncpy(errors->message, "too many progressive scans", sizeof errors->message);
         std::longjmp(errors->jump, 1);
     }
@@ -98,8 +109,14 @@ void cmykToRgb(unsigned char *line, int width)
 
 // Rows decoded at a time on the print path: a strip is narrowed and folded
 // into the result before the next is read, so neither the picture at the
-// decoder's scale nor the narrowed one ever exists whole.
-constexpr int StripRows = 128;
+// decoder's scale nor the narrowed one ever exists whole. As many rows as
+// fit this many bytes at the decoder's width, so a 12000-pixel-wide picture
+// holds no more in flight than a narrow one.
+constexpr qint64 StripBytes = qint64(1) << 20;
+int stripRowsFor(int width)
+{
+    return int(std::clamp<qint64>(StripBytes / (qint64(std::max(width, 1)) * 4), 16, 128));
+}
 // Strips in flight between the decoder and the thread that works on them.
 constexpr int PipelineStrips = 3;
 
@@ -139,8 +156,9 @@ private:
 
 // Brings rows of the target width down to the target height as they come:
 // each result row is the average of the rows it covers, partial rows
-// weighted by how much of them it covers (a box filter). Whole rows at a
-// time, so the compiler vectorises it.
+// weighted by how much of them it covers (a box filter). The weights are
+// whole 256ths and the sums integers, whole rows at a time, so the compiler
+// vectorises it: it runs once for every decoded pixel of a large print.
 class RowFolder
 {
 public:
@@ -149,22 +167,19 @@ public:
         , m_height(result.height())
         , m_scale(double(sourceRows) / result.height())
         , m_end(m_scale)
-        , m_sum(size_t(result.width()) * 4, 0.f)
+        , m_sum(size_t(result.width()) * 4, 0u)
     {
     }
 
     // False when the output wants no more rows.
     bool add(const uchar *row)
     {
-        const size_t n = m_sum.size();
         double start = m_row, end = m_row + 1.0;
         ++m_row;
         while (start < end && m_out < m_height) {
             const double stop = std::min(end, m_end);
-            const float weight = float((stop - start) / m_scale);
-            float *sum = m_sum.data();
-            for (size_t i = 0; i < n; ++i)
-                sum[i] += weight * float(row[i]);
+            const auto weight = static_cast<quint32>(std::lround((stop - start) * 256.0));
+            accumulate(row, weight);
             start = stop;
             if (stop >= m_end - 1e-9 && !flushRow())
                 return false;
@@ -180,14 +195,33 @@ public:
     }
 
 private:
+    void accumulate(const uchar *row, quint32 weight)
+    {
+        if (weight == 0)
+            return;
+        m_weight += weight;
+        const size_t n = m_sum.size();
+        quint32 *sum = m_sum.data();
+        if (weight == 256) {
+            for (size_t i = 0; i < n; ++i)
+                sum[i] += quint32(row[i]) << 8;
+        } else {
+            const auto w = static_cast<quint16>(weight);
+            for (size_t i = 0; i < n; ++i)
+                sum[i] += quint16(w * row[i]); // at most 255 x 255: fits
+        }
+    }
+
     bool flushRow()
     {
         uchar *out = m_output.row(m_out);
-        float *sum = m_sum.data();
+        quint32 *sum = m_sum.data();
+        const float k = m_weight > 0 ? 1.0f / float(m_weight) : 0.f;
         for (size_t i = 0; i < m_sum.size(); ++i) {
-            out[i] = uchar(std::clamp(sum[i] + 0.5f, 0.f, 255.f));
-            sum[i] = 0.f;
+            out[i] = uchar(std::min(255.f, float(sum[i]) * k + 0.5f));
+            sum[i] = 0;
         }
+        m_weight = 0;
         ++m_out;
         m_end = (m_out + 1) * m_scale;
         return m_output.done();
@@ -197,7 +231,8 @@ private:
     const int m_height;
     const double m_scale;
     double m_end;
-    std::vector<float> m_sum;
+    std::vector<quint32> m_sum;
+    quint32 m_weight = 0; // of the rows in m_sum, in 256ths
     int m_row = 0;
     int m_out = 0;
 };
@@ -310,7 +345,8 @@ bool runStrips(Job &job, int sourceWidth, int sourceHeight, const QSize &want)
             return false;
         }
     }
-    job.stripRows.resize(StripRows);
+    const int StripRows = stripRowsFor(sourceWidth);
+    job.stripRows.resize(size_t(StripRows));
     const auto read = [&](int count, const auto &rowAt) {
         for (int i = 0; i < count; ++i)
             job.stripRows[size_t(i)] = rowAt(i);
@@ -346,7 +382,7 @@ bool runStrips(Job &job, int sourceWidth, int sourceHeight, const QSize &want)
     if (fold)
         job.folder = std::make_unique<RowFolder>(*job.output, want, sourceHeight);
     job.pipeline = std::make_unique<StripPipeline>(
-        QSize(sourceWidth, StripRows), PipelineStrips, [&job, narrow, want](const QImage &strip, int count) {
+        QSize(sourceWidth, StripRows), PipelineStrips, [&job, narrow, want, StripRows](const QImage &strip, int count) {
             QImage piece = count == StripRows ? strip : strip.copy(0, 0, strip.width(), count);
             if (narrow)
                 piece = piece.scaled(want.width(), count, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -512,18 +548,25 @@ struct Outcome
     bool notStreamable = false;
 };
 
-Outcome decode(const QByteArray &bytes, const QSize &want, bool exact, const PictureCodec::RowSink *sink = nullptr)
+Outcome decode(const QByteArray &bytes, const QSize &want, bool exact, const PictureCodec::RowSink *sink = nullptr,
+               const std::atomic<bool> *stop = nullptr)
 {
     auto job = std::make_unique<Job>();
     job->sink = sink;
     job->info.err = jpeg_std_error(&job->errors.pub);
     job->errors.pub.error_exit = onError;
     job->errors.pub.emit_message = onMessage;
+    job->errors.stop = stop;
     if (setjmp(job->errors.jump)) {
         JpegDecoder::Result failed;
         failed.stored = job->result.stored;
         // The decoder's own limit on a side is ours too.
-        failed.refusal = job->errors.pub.msg_code == JERR_IMAGE_TOO_BIG ? Refusal::TooWide : Refusal::Damaged;
+        if (job->errors.stopped)
+            failed.refusal = Refusal::Stopped;
+        else if (job->errors.tooManyScans)
+            failed.refusal = Refusal::TooManyScans;
+        else
+            failed.refusal = job->errors.pub.msg_code == JERR_IMAGE_TOO_BIG ? Refusal::TooWide : Refusal::Damaged;
         failed.detail = QString::fromLocal8Bit(job->errors.message);
         return {failed, false, false};
     }
@@ -543,9 +586,79 @@ Outcome decode(const QByteArray &bytes, const QSize &want, bool exact, const Pic
 
 namespace JpegDecoder {
 
-Result decodeCovering(const QByteArray &bytes, const QSize &cover)
+Result readHeader(const QByteArray &bytes)
 {
-    return decode(bytes, cover, false).result;
+    auto job = std::make_unique<Job>();
+    job->info.err = jpeg_std_error(&job->errors.pub);
+    job->errors.pub.error_exit = onError;
+    job->errors.pub.emit_message = onMessage;
+    if (setjmp(job->errors.jump)) {
+        Result failed;
+        failed.refusal = job->errors.pub.msg_code == JERR_IMAGE_TOO_BIG ? Refusal::TooWide : Refusal::Damaged;
+        failed.detail = QString::fromLocal8Bit(job->errors.message);
+        return failed;
+    }
+    readHeader(*job, bytes);
+    return std::move(job->result);
+}
+
+Refusal checkStructure(const QByteArray &bytes)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return Refusal::NotAPicture;
+    int scans = 0;
+    qsizetype at = 2;
+    for (;;) {
+        // A marker, after any fill bytes.
+        if (at >= n || b[at] != 0xFF)
+            return Refusal::Damaged;
+        while (at < n && b[at] == 0xFF)
+            ++at;
+        if (at >= n)
+            return Refusal::Damaged;
+        const uchar marker = b[at++];
+        if (marker == 0xD9)
+            return Refusal::None; // the end
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // no length
+        if (at + 2 > n)
+            return Refusal::Damaged;
+        const qsizetype length = qsizetype(b[at]) << 8 | b[at + 1];
+        if (length < 2 || at + length > n)
+            return Refusal::Damaged;
+        at += length;
+        if (marker != 0xDA)
+            continue;
+        if (++scans > MaxScans)
+            return Refusal::TooManyScans;
+        // The scan's coded data runs to the next marker that is not a
+        // stuffed byte or a restart marker.
+        for (;;) {
+            const void *ff = std::memchr(b + at, 0xFF, size_t(n - at));
+            if (!ff)
+                return Refusal::Damaged;
+            at = static_cast<const uchar *>(ff) - b;
+            qsizetype next = at + 1;
+            while (next < n && b[next] == 0xFF)
+                ++next;
+            if (next >= n)
+                return Refusal::Damaged;
+            const uchar code = b[next];
+            if (code == 0x00 || (code >= 0xD0 && code <= 0xD7)) {
+                at = next + 1;
+                continue;
+            }
+            at = next - 1; // the marker's own 0xFF
+            break;
+        }
+    }
+}
+
+Result decodeCovering(const QByteArray &bytes, const QSize &cover, const std::atomic<bool> *stop)
+{
+    return decode(bytes, cover, false, nullptr, stop).result;
 }
 
 Result decodeExactly(const QByteArray &bytes, const QSize &size)

@@ -2,6 +2,7 @@
 
 #include "PictureCodec.h"
 
+#include <atomic>
 #include <functional>
 
 // libjpeg-turbo behind the picture module; used by it alone.
@@ -15,10 +16,24 @@ struct Result
     QString detail;
 };
 
+// Progressive files may carry hundreds of tiny scans, each a pass over the
+// whole picture: a cheap way to make a small file take minutes. Encoders
+// write ten or so; a file with more than this is refused once it passes it.
+inline constexpr int MaxScans = 100;
+
 // The smallest of the decoder's own scales (1/8 .. 1) whose result still
 // covers `cover`. Any warning about the data but stray bytes before a marker
-// refuses the picture as damaged.
-Result decodeCovering(const QByteArray &bytes, const QSize &cover);
+// refuses the picture as damaged, at once. Setting `stop` ends the decode
+// within a row or a scan (refused as Stopped).
+Result decodeCovering(const QByteArray &bytes, const QSize &cover, const std::atomic<bool> *stop = nullptr);
+
+// The header alone: the stored size and whether the size budget takes it.
+Result readHeader(const QByteArray &bytes);
+
+// The file's markers walked from its start to its end marker, without
+// decoding: a file cut off (no end marker) is Damaged, one of more than
+// MaxScans scans TooManyScans. Bytes after the end marker are allowed.
+PictureCodec::Refusal checkStructure(const QByteArray &bytes);
 
 // Exactly `size` (stored orientation), no larger than the picture, as 32-bit
 // pixels: the decoder's largest power-of-two reduction that still covers it,

@@ -150,17 +150,27 @@ void checkBmp(const QByteArray &bytes)
     case 1: // run-length, 8 bits
     case 2: { // run-length, 4 bits
         Cursor rle(bytes, offBits);
+        // The rows the data reaches: a bitmap whose data ends before its
+        // last row is cut off (a few bytes that end at once would otherwise
+        // cost a whole decode of the size the header claims).
+        qint64 row = 0;
         for (;;) {
             const uchar count = rle.byte();
             const uchar value = rle.byte();
             if (count != 0)
                 continue;
-            if (value == 1)
-                return; // end of bitmap
-            if (value == 0)
-                continue; // end of line
-            if (value == 2) {
-                rle.skip(2);
+            if (value == 1) { // end of bitmap
+                if (row < height - 1)
+                    refuse(Refusal::Damaged, QStringLiteral("run-length data ends before the last row"));
+                return;
+            }
+            if (value == 0) { // end of line
+                ++row;
+                continue;
+            }
+            if (value == 2) { // a jump right and down
+                rle.byte();
+                row += rle.byte();
                 continue;
             }
             const qint64 n = compression == 1 ? value : (value + 1) / 2;
@@ -264,6 +274,9 @@ QString reasonText(Refusal refusal)
     case Refusal::TooWide: return QStringLiteral("wider or taller than %1 pixels").arg(MaxSide);
     case Refusal::FileTooLarge: return QStringLiteral("larger than %1 MB").arg(MaxFileBytes >> 20);
     case Refusal::Unreadable: return QStringLiteral("cannot be read");
+    case Refusal::TooManyScans:
+        return QStringLiteral("a progressive JPEG of more than %1 scans").arg(JpegDecoder::MaxScans);
+    case Refusal::Stopped: return QStringLiteral("stopped before it was read");
     }
     return {};
 }
@@ -303,7 +316,7 @@ QImage flattened(const QImage &image)
     return opaque;
 }
 
-Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover)
+Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover, const std::atomic<bool> *stop)
 {
     Decoded out;
     try {
@@ -315,7 +328,11 @@ Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover)
         QImage image;
         QSize stored;
         if (out.format == "jpeg") {
-            JpegDecoder::Result r = JpegDecoder::decodeCovering(bytes, storedCover);
+            // Cut off or built of too many scans: known from its markers, in
+            // a millisecond, where a decode would take seconds to find out.
+            if (const Refusal r = JpegDecoder::checkStructure(bytes); r != Refusal::None)
+                refuse(r);
+            JpegDecoder::Result r = JpegDecoder::decodeCovering(bytes, storedCover, stop);
             if (r.image.isNull())
                 refuse(r.refusal, r.detail);
             image = std::move(r.image);
@@ -340,6 +357,52 @@ Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover)
         out.detail = f.detail;
     } catch (const std::bad_alloc &) {
         out.image = QImage();
+        out.refusal = Refusal::TooManyPixels;
+        out.detail = QStringLiteral("out of memory");
+    }
+    return out;
+}
+
+Decoded inspect(const QByteArray &bytes)
+{
+    Decoded out;
+    try {
+        out.format = formatOf(bytes);
+        if (out.format.isEmpty())
+            refuse(Refusal::NotAPicture);
+        QSize stored;
+        if (out.format == "jpeg") {
+            if (const Refusal r = JpegDecoder::checkStructure(bytes); r != Refusal::None)
+                refuse(r);
+            const JpegDecoder::Result header = JpegDecoder::readHeader(bytes);
+            if (header.refusal != Refusal::None)
+                refuse(header.refusal, header.detail);
+            stored = header.stored;
+        } else {
+            if (out.format == "gif")
+                checkGif(bytes);
+            else if (out.format == "bmp")
+                checkBmp(bytes);
+            else if (out.format == "png")
+                checkPng(bytes);
+            // Qt's TIFF reader lets libtiff print its warnings; the reason is ours to say.
+            DeepPictures::quietLibraries();
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, out.format);
+            stored = reader.size();
+            if (!stored.isValid())
+                refuse(Refusal::Damaged, reader.errorString());
+        }
+        checkDimensions(stored.width(), stored.height());
+        out.size = transposes(orientationOf(bytes, out.format)) ? stored.transposed() : stored;
+    } catch (const Failure &f) {
+        out.size = QSize();
+        out.refusal = f.refusal;
+        out.detail = f.detail;
+    } catch (const std::bad_alloc &) {
+        out.size = QSize();
         out.refusal = Refusal::TooManyPixels;
         out.detail = QStringLiteral("out of memory");
     }
@@ -387,6 +450,10 @@ bool canDecode(const QByteArray &bytes, const QByteArray &format)
 {
     if (format.isEmpty() || formatOf(bytes) != format)
         return false;
+    // The header, read here: asking Qt would load every image plugin it has,
+    // which costs a command-line print more than the check itself.
+    if (format == "jpeg")
+        return JpegDecoder::readHeader(bytes).refusal == Refusal::None;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

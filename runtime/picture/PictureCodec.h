@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 // The one place that turns a picture file's encoded bytes into pixels: the
@@ -30,6 +31,8 @@ enum class Refusal {
     TooWide,       // a side over MaxSide
     FileTooLarge,  // over MaxFileBytes
     Unreadable,    // missing, no access
+    TooManyScans,  // a progressive JPEG of more scans than any encoder writes
+    Stopped,       // the caller stopped the decode before it was done
 };
 
 // The reason as the user reads it: "damaged or cut off", "larger than 120 megapixels", ...
@@ -49,7 +52,16 @@ struct Decoded
 // Checks the whole picture and gives a copy that still covers `cover` pixels
 // (no larger than it needs to be: JPEGs are decoded at reduced scale, so a
 // large photo is never decoded at full size here).
-Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover);
+// Setting `stop` (from any thread) ends a JPEG's decode within a row or a
+// scan; other formats are read to their end.
+Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover, const std::atomic<bool> *stop = nullptr);
+
+// What can be known without decoding: the format, the size as shown and
+// whether the size budget takes it, from the header; for a GIF, BMP or PNG
+// every block present, for a JPEG every segment up to its end marker and no
+// more scans than the decoder accepts. `image` stays null. A picture that
+// passes may still fail when decoded (damaged data inside a block).
+Decoded inspect(const QByteArray &bytes);
 
 // Decodes at exactly `size` (as shown, orientation applied), straight from
 // the bytes. JPEGs are scaled while they are decoded, a few lines at a time,

@@ -13,6 +13,7 @@
 #include "SheetPainter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -48,7 +49,51 @@ struct SystemPrinter::Document
     }
 };
 
-SystemPrinter::SystemPrinter() = default;
+// What the print system said while this job was planned, taken once by the
+// document that follows: a job asks for the destinations and the printer's
+// capabilities to plan, and again to open its document, and each answer is
+// several round trips to the server. The next job asks afresh.
+struct SystemPrinter::Recent
+{
+    // Long enough for a job's planning and its document, too short for a
+    // printer switched or stopped in between to go unseen.
+    static constexpr int FreshMs = 2000;
+    QElapsedTimer listed;
+    QList<CupsDestinations::Destination> destinations;
+    QElapsedTimer read;
+    QString name;
+    PrinterCapabilities capabilities;
+};
+
+SystemPrinter::SystemPrinter()
+    : m_recent(std::make_unique<Recent>())
+{
+}
+
+QList<CupsDestinations::Destination> SystemPrinter::destinations(bool fresh) const
+{
+    Recent &r = *m_recent;
+    if (fresh || !r.listed.isValid() || r.listed.elapsed() > Recent::FreshMs) {
+        r.destinations = CupsDestinations::all();
+        r.listed.start();
+    }
+    if (!fresh)
+        r.listed.invalidate(); // taken
+    return r.destinations;
+}
+
+PrinterCapabilities SystemPrinter::read(const QString &destination, bool fresh) const
+{
+    Recent &r = *m_recent;
+    if (fresh || r.name != destination || !r.read.isValid() || r.read.elapsed() > Recent::FreshMs) {
+        r.capabilities = CupsPrinterInfo::read(destination);
+        r.name = destination;
+        r.read.start();
+    }
+    if (!fresh)
+        r.read.invalidate(); // taken
+    return r.capabilities;
+}
 
 SystemPrinter::~SystemPrinter()
 {
@@ -77,6 +122,14 @@ bool SystemPrinter::setOrientation(int orientation)
     if (orientation != Portrait && orientation != Landscape)
         return false;
     m_orientation = orientation;
+    return true;
+}
+
+bool SystemPrinter::setFileResolution(double dpi)
+{
+    if (!(dpi >= MinResolution && dpi <= MaxResolution))
+        return false;
+    m_fileDpi = dpi;
     return true;
 }
 
@@ -117,7 +170,7 @@ bool SystemPrinter::openDocument()
             m_fileFailed(m_outputFile);
         return false;
     }
-    const QList<CupsDestinations::Destination> destinations = CupsDestinations::all();
+    const QList<CupsDestinations::Destination> destinations = this->destinations(false);
     if (destinations.isEmpty()) {
         const QString path = m_fallback ? m_fallback() : QString();
         if (path.isEmpty())
@@ -170,20 +223,20 @@ PrinterCapabilities SystemPrinter::capabilities() const
 {
     if (!m_outputFile.isEmpty())
         return CupsPrinterInfo::fileCapabilities();
-    const QList<CupsDestinations::Destination> destinations = CupsDestinations::all();
+    const QList<CupsDestinations::Destination> destinations = this->destinations(true);
     if (destinations.isEmpty())
         return CupsPrinterInfo::fileCapabilities();
     const auto chosen = destination(destinations);
     if (!chosen)
         return {};
-    return CupsPrinterInfo::read(chosen->name);
+    return read(chosen->name, true);
 }
 
 bool SystemPrinter::openOnPrinter(const QString &destination)
 {
     auto doc = std::make_unique<Document>();
     doc->destination = destination;
-    doc->printer = CupsPrinterInfo::read(destination);
+    doc->printer = read(destination, false);
     if (!doc->printer.known())
         return false;
     // 0700 folder, 0600 file: the covers are nobody else's business.
@@ -208,7 +261,7 @@ bool SystemPrinter::openOnFile(const QString &path, QString *why)
         *why = doc->file->errorString();
         return false;
     }
-    doc->device = std::make_unique<PdfDevice>(doc->file->device(), FileResolution);
+    doc->device = std::make_unique<PdfDevice>(doc->file->device(), m_fileDpi);
     return open(std::move(doc));
 }
 
@@ -339,6 +392,13 @@ bool SystemPrinter::endDoc()
     drawPage();
     const bool lastPageDrawn = !m_doc->pageLostCover;
     std::unique_ptr<Document> doc = std::move(m_doc);
+    // A job nobody watches hands over all of its covers or nothing: a file
+    // or a job short of a cover must not stand beside the word that it failed.
+    if (!lastPageDrawn && m_allOrNothing) {
+        doc->abandon();
+        m_lastError = QStringLiteral("A cover's picture could not be decoded.");
+        return false;
+    }
     bool ok = doc->painter.end();
     ok = doc->device->finish() && ok;
     if (doc->file) {

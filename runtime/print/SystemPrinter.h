@@ -58,6 +58,11 @@ public:
     int paperSize() const { return m_paper; }
     int orientation() const { return m_orientation; }
 
+    // A cover that passes its header check but does not decode when drawn
+    // makes endDoc hand over nothing (the command line), instead of what
+    // was drawn (the window's job, which goes on past a failed cover).
+    void setAllOrNothing(bool on) { m_allOrNothing = on; }
+
     void setFallbackFile(FallbackFile ask, FileFailed failed = {})
     {
         m_fallback = std::move(ask);
@@ -72,6 +77,11 @@ public:
     }
     // Every document goes into this PDF file, printers or not.
     void setOutputFile(const QString &path) { m_outputFile = path; }
+    // The resolution a PDF file's pictures are placed at: that of the printer
+    // it is made for. JPEGs that printer would take as they are go in as
+    // their own bytes; others are resampled to it. Out of range: ignored.
+    bool setFileResolution(double dpi);
+    double fileResolution() const { return m_fileDpi; }
 
     // While TrackDefault is on, the printer this run's jobs go to instead of
     // the default (asked afresh each time; empty, or a printer no longer
@@ -83,9 +93,11 @@ public:
     using JobOptions = std::function<QList<QPair<QByteArray, QByteArray>>(const QString &destination)>;
     void setJobOptions(JobOptions options) { m_jobOptions = std::move(options); }
 
-    // The resolution used for a PDF file written instead of printing, and
-    // for a printer that does not state its own.
-    static constexpr double FileResolution = 300.0;
+    // A PDF file made for no printer in particular, and a printer that does
+    // not state its resolution: fine enough for any photo printer's paper.
+    static constexpr double FileResolution = 600.0;
+    static constexpr double MinResolution = 72.0;
+    static constexpr double MaxResolution = 2400.0;
 
     // A print's spool folder in the temporary folder: PREFIX-PID-XXXXXX.
     static constexpr const char *SpoolPrefix = "kovra2-print";
@@ -97,6 +109,10 @@ private:
     struct Document;
     bool openDocument();
     std::optional<CupsDestinations::Destination> destination(const QList<CupsDestinations::Destination> &all) const;
+    // `fresh`: asked now, and kept for the document; otherwise what was
+    // asked for this job a moment ago, taken once.
+    QList<CupsDestinations::Destination> destinations(bool fresh) const;
+    PrinterCapabilities read(const QString &destination, bool fresh) const;
     // The printer a tracking job goes to: the run's choice, or the default.
     QString trackedName() const;
     bool openOnPrinter(const QString &destination);
@@ -106,15 +122,22 @@ private:
     bool drawPage();
     bool addCover(const SheetCover &cover);
 
+    // What the print system said a moment ago: a job asks for the
+    // destinations and the printer's capabilities to plan, and again to open
+    // its document, and each answer is several round trips to the server.
+    struct Recent;
+    std::unique_ptr<Recent> m_recent;
     std::unique_ptr<Document> m_doc;
     FallbackFile m_fallback;
     JobPrinter m_jobPrinter;
     JobOptions m_jobOptions;
     QPair<QByteArray, QByteArray> m_discMedium; // asked for when set
     FileFailed m_fileFailed;
+    bool m_allOrNothing = false;
     QString m_fixedDevice;
     QString m_lastError;
     QString m_outputFile;
+    double m_fileDpi = FileResolution;
     int m_paper = Letter;
     int m_orientation = Portrait;
     bool m_trackDefault = true;

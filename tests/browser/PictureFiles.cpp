@@ -9,6 +9,13 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
 namespace {
 
 void le16(QByteArray &b, quint32 v)
@@ -87,6 +94,58 @@ QByteArray cmykJpeg(int width, int height)
     return out;
 }
 
+QByteArray manyScanJpeg(int width, int height, int scans)
+{
+    std::vector<jpeg_scan_info> script;
+    const auto add = [&script](std::initializer_list<int> components, int ss, int se, int ah, int al) {
+        jpeg_scan_info s{};
+        s.comps_in_scan = int(components.size());
+        int i = 0;
+        for (int c : components)
+            s.component_index[i++] = c;
+        s.Ss = ss;
+        s.Se = se;
+        s.Ah = ah;
+        s.Al = al;
+        script.push_back(s);
+    };
+    add({0, 1, 2}, 0, 0, 0, 2);
+    add({0, 1, 2}, 0, 0, 2, 1);
+    add({0, 1, 2}, 0, 0, 1, 0);
+    for (const auto [ah, al] : {std::pair{0, 2}, std::pair{2, 1}, std::pair{1, 0}})
+        for (int c = 0; c < 3; ++c)
+            for (int k = 1; k < 64; ++k)
+                add({c}, k, k, ah, al);
+    script.resize(size_t(std::clamp(scans, 1, int(script.size()))));
+
+    const QImage image = pattern(width, height).convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 85, TRUE);
+    info.scan_info = script.data();
+    info.num_scans = int(script.size());
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    free(buffer);
+    return out;
+}
+
 QByteArray png(int width, int height)
 {
     return encode(pattern(width, height), "png");
@@ -99,8 +158,13 @@ QByteArray bmp(int width, int height)
 
 QByteArray rleBmp(int width, int height)
 {
+    return rleBmp(width, height, height);
+}
+
+QByteArray rleBmp(int width, int height, int codedRows)
+{
     QByteArray data;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < codedRows; ++y) {
         int x = 0;
         while (x < width) {
             const int run = qMin(255, width - x);

@@ -7,6 +7,7 @@
 #include "PictureLoader.h"
 #include "RecordingMsgBox.h"
 #include "SSTab.h"
+#include "SlotLoads.h"
 #include "Screen.h"
 #include "frmcovercreator.h"
 
@@ -50,7 +51,7 @@ bool clickFile(frmcovercreator &w, const QString &name)
     list->scrollTo(list->model()->index(row, 0));
     const QRect r = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-    return list->Selected(row);
+    return waitForLoads(w) && list->Selected(row);
 }
 
 bool allSlotsEmpty(const frmcovercreator &w)

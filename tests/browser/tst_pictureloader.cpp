@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+
 
 class PictureLoaderTest : public QObject
 {
@@ -17,6 +19,9 @@ private slots:
     void refuses_anything_but_a_whole_picture_data();
     void refuses_anything_but_a_whole_picture();
     void refuses_a_fifo_without_waiting_for_a_writer();
+    void a_check_by_header_refuses_what_a_load_refuses_data();
+    void a_check_by_header_refuses_what_a_load_refuses();
+    void a_load_stops_when_asked();
     void large_jpeg_keeps_its_bytes_and_a_reduced_screen_copy();
     void screen_copy_still_covers_the_slot();
     void cmyk_jpeg_shows_its_colours();
@@ -55,6 +60,64 @@ void PictureLoaderTest::loads_pictures_by_content_data()
     QTest::newRow("24-bit bmp") << PictureFiles::bmp(33, 17) << QByteArray("bmp") << QSize(33, 17);
     QTest::newRow("run-length bmp") << PictureFiles::rleBmp(300, 40) << QByteArray("bmp") << QSize(300, 40);
     QTest::newRow("png") << PictureFiles::png(40, 30) << QByteArray("png") << QSize(40, 30);
+    QTest::newRow("progressive jpeg of 100 scans")
+        << PictureFiles::manyScanJpeg(64, 48, 100) << QByteArray("jpeg") << QSize(64, 48);
+}
+
+// A picture checked by its header and markers only (to print, not to show)
+// is refused for what can be known without decoding, as a load refuses it,
+// and keeps its bytes and size without a screen copy.
+void PictureLoaderTest::a_check_by_header_refuses_what_a_load_refuses_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");       // as shown; empty when refused
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray jpeg = PictureFiles::jpeg(320, 200);
+    QTest::newRow("jpeg") << jpeg << QSize(320, 200) << "";
+    QTest::newRow("progressive jpeg of 100 scans") << PictureFiles::manyScanJpeg(48, 32, 100) << QSize(48, 32) << "";
+    QTest::newRow("progressive jpeg of 101 scans")
+        << PictureFiles::manyScanJpeg(48, 32, 101) << QSize() << "a progressive JPEG of more than 100 scans";
+    QTest::newRow("jpeg cut in half") << jpeg.left(jpeg.size() / 2) << QSize() << "damaged or cut off";
+    QTest::newRow("jpeg claiming 20000 x 20000") << PictureFiles::hugeJpegHeader(20000, 20000) << QSize()
+                                                 << "larger than 120 megapixels";
+    QTest::newRow("run-length bmp") << PictureFiles::rleBmp(300, 40) << QSize(300, 40) << "";
+    QTest::newRow("run-length bmp whose data ends at row 10 of 40")
+        << PictureFiles::rleBmp(300, 40, 10) << QSize() << "damaged or cut off";
+    QTest::newRow("gif") << PictureFiles::gif(30, 20) << QSize(30, 20) << "";
+    QTest::newRow("png") << PictureFiles::png(40, 30) << QSize(40, 30) << "";
+    QTest::newRow("text") << QByteArray("just some words\n") << QSize() << "not a picture";
+}
+
+void PictureLoaderTest::a_check_by_header_refuses_what_a_load_refuses()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QString, reason);
+    const QString path = file(QStringLiteral("checked %1.jpg").arg(QTest::currentDataTag()), bytes);
+    PictureCodec::Refusal checked = PictureCodec::Refusal::None;
+    const Picture p = CheckPicture(path, &checked);
+    QCOMPARE(PictureCodec::reasonText(checked), reason);
+    PictureCodec::Refusal loaded = PictureCodec::Refusal::None;
+    const Picture q = LoadPicture(path, QSize(369, 283), &loaded);
+    QCOMPARE(PictureCodec::reasonText(loaded), reason);
+    QCOMPARE(p.isNull(), reason.size() > 0);
+    if (p.isNull())
+        return;
+    QCOMPARE(p.size(), size);
+    QCOMPARE(p.size(), q.size());
+    QCOMPARE(p.encoded(), bytes);
+    QVERIFY(p.screenImage().isNull()); // nothing decoded
+    QCOMPARE(p.fullImage().size(), size);
+}
+
+void PictureLoaderTest::a_load_stops_when_asked()
+{
+    const QString path = file(QStringLiteral("stopped.jpg"), PictureFiles::jpeg(800, 600));
+    const std::atomic<bool> stop{true};
+    PictureCodec::Refusal why = PictureCodec::Refusal::None;
+    QVERIFY(LoadPicture(path, QSize(369, 283), &why, &stop).isNull());
+    QCOMPARE(why, PictureCodec::Refusal::Stopped);
 }
 
 void PictureLoaderTest::loads_pictures_by_content()

@@ -6,6 +6,7 @@
 #include "ImageControl.h"
 #include "PictureFiles.h"
 #include "SSTab.h"
+#include "SlotLoads.h"
 #include "SlotPictures.h"
 #include "frmcovercreator.h"
 
@@ -35,7 +36,7 @@ bool dropOn(QWidget *target, const QPoint &at, QMimeData *data)
         return false;
     QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
+    return waitForLoads(target) && drop.isAccepted();
 }
 
 QMimeData *files(const QStringList &paths)
@@ -240,6 +241,7 @@ void SlotPicturesTest::ctrl_v_pastes_into_the_open_cover_tab()
     clipboard->setMimeData(files({put(QStringLiteral("copied.gif"), gif)}));
     w.SSTab1()->setTab(5);
     QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(waitForLoads(w));
     QCOMPARE(w.slotFor(CoverKind::PSP)->picture().encoded(), gif);
 
     // On the Scan tab nothing is pasted; with nothing to paste, the slot says so.

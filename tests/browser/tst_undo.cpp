@@ -6,6 +6,7 @@
 #include "ImageControl.h"
 #include "PictureFiles.h"
 #include "SSTab.h"
+#include "SlotLoads.h"
 #include "SlotPictures.h"
 #include "frmcovercreator.h"
 
@@ -33,6 +34,7 @@ void clickFile(frmcovercreator &w, const QString &name)
     FileListBox *list = w.fileSelect();
     const QModelIndex index = list->model()->index(rowOf(list, name), 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    QVERIFY(waitForLoads(w));
 }
 
 void dropOn(QWidget *target, QMimeData *data)
@@ -44,6 +46,7 @@ void dropOn(QWidget *target, QMimeData *data)
     QCoreApplication::sendEvent(target, &move);
     QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
+    QVERIFY(waitForLoads(target));
 }
 
 QAction *editItem(frmcovercreator &w, const QString &name)
@@ -143,6 +146,7 @@ void UndoTest::each_way_into_a_slot_is_one_undo_step()
         data->setUrls({QUrl::fromLocalFile(second)});
         QGuiApplication::clipboard()->setMimeData(data);
         QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(waitForLoads(w));
     } else {
         for (QAction *a : w.slotPictures()->menuFor(kind)->actions())
             if (a->text() == QLatin1String("Fill"))

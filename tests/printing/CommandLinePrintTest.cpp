@@ -263,6 +263,17 @@ private slots:
                                                << "'--printer' needs a printer name." << "";
         QTest::newRow("a cover without its file") << QStringList{"--print", "--slim="} << 2
                                                   << "--slim needs a picture file." << "";
+        QTest::newRow("a resolution below the range")
+            << QStringList{"--print", "--pdf", "{dir}/x.pdf", "--dpi", "71", "--front", "{front}"} << 2
+            << "'--dpi' takes a whole number from 72 to 2400, not '71'." << "";
+        QTest::newRow("a resolution that is not a number")
+            << QStringList{"--print", "--pdf", "{dir}/x.pdf", "--dpi", "600dpi", "--front", "{front}"} << 2
+            << "'--dpi' takes a whole number from 72 to 2400, not '600dpi'." << "";
+        QTest::newRow("a resolution for a printer")
+            << QStringList{"--print", "--dpi", "300", "--front", "{front}"} << 2
+            << "'--dpi' is used with --pdf: a printer prints at its own resolution." << "";
+        QTest::newRow("a resolution without --print") << QStringList{"--dpi", "300"} << 2
+                                                      << "'--dpi' is used with --print." << "";
 
         QTest::newRow("words on the covers") << QStringList{"--print", "--back", "{back}", "--front", "{front}", "--title",
                                                             "Album", "--artist", "Band", "--spine", "Band: Album",
@@ -581,12 +592,17 @@ private slots:
         // DS is 10.87 x 4.57 in exactly: fractional twips, no rounding.
         QTest::newRow("ds on legal, landscape") << QStringList{"--ds", "{ds}"} << "letter" << QSizeF(1008, 612)
                                                 << landscape << Layout{{{0, 0, 15652.8, 6580.8, {1087, 457}}}};
-        // 4.75 in at the file's 300 dpi is 1425 pixels: the width of 1000 would
-        // pass as it is, the height of 3000 not, so the height comes down to
-        // 1425 and the width, never enlarged, stays.
+        // 4.75 in at 300 dpi is 1425 pixels: the width of 1000 would pass as
+        // it is, the height of 3000 not, so the height comes down to 1425 and
+        // the width, never enlarged, stays.
         QTest::newRow("a jpeg too tall for its place is reduced, not embedded")
-            << QStringList{"--front", "{tall}"} << "letter" << QSizeF(612, 792) << portrait
+            << QStringList{"--front", "{tall}", "--dpi", "300"} << "letter" << QSizeF(612, 792) << portrait
             << Layout{{{0, 0, 6840, 6840, {1000, 1425}}}};
+        // At the file's own 600 dpi the place is 2850 pixels high: the same
+        // picture goes in as it is.
+        QTest::newRow("the same jpeg at the file's 600 dpi goes in as it is")
+            << QStringList{"--front", "{tall}"} << "letter" << QSizeF(612, 792) << portrait
+            << Layout{{{0, 0, 6840, 6840, {1000, 3000}}}};
         QTest::newRow("dvd on a4, landscape") << QStringList{"--dvd", "{dvd}"} << "a4" << QSizeF(841.89, 595.28)
                                               << landscape << Layout{{{0, 0, 15390, 10260, {1200, 800}}}};
     }
@@ -666,6 +682,39 @@ private slots:
             found = found || (at(a, x, y) && at(b, x, 0)) || (at(b, x, y) && at(a, x, 0));
         }
         QVERIFY2(found, qPrintable(QStringLiteral("%1 strokes, none above the corner").arg(probe.pages[0].strokes.size())));
+    }
+
+    // A PDF file keeps a JPEG it can carry at the file's resolution as the
+    // file's own bytes, as a printer's document does; one larger than its
+    // place at that resolution is reduced and encoded anew.
+    void a_pdf_carries_a_jpeg_as_its_own_bytes_where_it_fits_data()
+    {
+        QTest::addColumn<QStringList>("resolution");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("at the file's 600 dpi") << QStringList{} << true;
+        QTest::newRow("at --dpi 300, still no larger than its place") << QStringList{"--dpi", "300"} << true;
+        QTest::newRow("at --dpi 72, larger than its place") << QStringList{"--dpi", "72"} << false;
+    }
+    void a_pdf_carries_a_jpeg_as_its_own_bytes_where_it_fits()
+    {
+        QFETCH(QStringList, resolution);
+        QFETCH(bool, unchanged);
+        const QString pdf = m_dir.filePath(QStringLiteral("bytes.pdf"));
+        QFile::remove(pdf);
+        const Result r = inProcess(expand(QStringList{"--print", "--pdf", pdf, "--dvd", "{dvd}"} + resolution));
+        QCOMPARE(r.status, 0);
+        QFile written(pdf);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QFile source(m_files.value(QStringLiteral("dvd")));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray jpeg = source.readAll();
+        QCOMPARE(written.readAll().contains(jpeg), unchanged);
+        const PdfProbe probe = PdfProbe::read(pdf);
+        QCOMPARE(probe.pages.size(), 1);
+        QCOMPARE(probe.pages[0].images.size(), 1);
+        const PdfProbe::Image &image = probe.pages[0].images[0];
+        // 10.6875 in at 72 dpi is 769.5 pixels: the width comes down to 770.
+        QCOMPARE(QSize(image.width, image.height), unchanged ? QSize(1200, 800) : QSize(770, 513));
     }
 
     // The program as a script starts it: no display, no window, to a queue of

@@ -182,7 +182,8 @@ void MoreTabTest::a_file_clicked_on_the_tab_goes_to_the_chosen_case()
     const QRect r = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
 
-    QCOMPARE(w.coverSet().morePicture(QStringLiteral("DiscLabel")).size(), QSize(333, 222));
+    // Read off the window's thread: it lands when the load ends.
+    QTRY_COMPARE(w.coverSet().morePicture(QStringLiteral("DiscLabel")).size(), QSize(333, 222));
     QVERIFY(w.coverSet().morePicture(QStringLiteral("SlimCD")).isNull());
     QCOMPARE(w.moreTab()->slot()->picture().size(), QSize(333, 222));
     for (CoverKind kind : CoverCatalogue::kinds())
