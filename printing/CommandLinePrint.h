@@ -28,6 +28,11 @@ struct Request
     QString spine;  // empty: "ARTIST - TITLE", or the title alone
     QString tracks; // a UTF-8 file, one track a line
     QString font;   // a font family; empty: the desktop's sans-serif
+    // An album folder (or CUE sheet) whose pictures and words fill the covers;
+    // words given above win over the album's. A cover named with an empty
+    // file takes the album's picture for it, if any.
+    QString album;
+    int disc = 0;   // with an album of several discs: only this one; 0: all
 };
 
 enum Status {

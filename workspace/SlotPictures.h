@@ -24,7 +24,8 @@ class SlotPictures : public QObject
 public:
     explicit SlotPictures(frmcovercreator &window);
 
-    // Loads what a drop or the clipboard holds into the kind's slot: a local
+    // Loads what a drop or the clipboard holds into the kind's slot: an album
+    // folder or CUE sheet (read into the whole set by the album menu), a local
     // picture file (the first, when there are several), else an image. True
     // when a picture went in. Remote addresses are never fetched.
     bool takeFrom(const QMimeData *data, CoverKind kind);

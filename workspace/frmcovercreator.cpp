@@ -9,6 +9,7 @@
 #include "FileListBox.h"
 #include "ImageBrowser.h"
 #include "SlotPictures.h"
+#include "AlbumMenu.h"
 #include "ImageControl.h"
 #include "PictureCodec.h"
 #include "MsgBox.h"
@@ -131,6 +132,8 @@ void frmcovercreator::buildMenus()
                       {"E&xit", "exit", &frmcovercreator::exit_Click}});
     if (m_hooks.addPrintMenuItems)
         m_hooks.addPrintMenuItems(*this, fileMenu);
+    // Covers filled from an album folder or the disc in the drive.
+    m_albumMenu = new AlbumMenu(*this, *m_coverSet, fileMenu);
     buildEditMenu();
     addMenu("&Help", {{"Help &Contents", "contents", &frmcovercreator::contents_Click},
                       {"-", "blankline", nullptr},

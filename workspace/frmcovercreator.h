@@ -24,6 +24,7 @@ class QTimer;
 class QToolBar;
 class SSTab;
 class SlotPictures;
+class AlbumMenu;
 
 // The main window: builds the controls at their places and hands each
 // concern to the subsystem that owns it through the hooks.
@@ -54,6 +55,8 @@ public:
     QAction *menuItem(const QString &name) const;
     ImageBrowser *browser() const { return m_browser; }
     SlotPictures *slotPictures() const { return m_slotPictures; }
+    // File > Open Album Folder... and Read Disc...
+    AlbumMenu *albumMenu() const { return m_albumMenu; }
 
     // The document the window shows: pictures, fit modes, ticks, open tab.
     CoverSet &coverSet() const { return *m_coverSet; }
@@ -116,6 +119,7 @@ private:
     QTimer *m_timer2 = nullptr;
     ImageBrowser *m_browser = nullptr;
     SlotPictures *m_slotPictures = nullptr;
+    AlbumMenu *m_albumMenu = nullptr;
     bool m_inTray = false;
     bool m_loaded = false;
     bool m_unloading = false;
