@@ -71,6 +71,9 @@ SlotPictures::SlotPictures(frmcovercreator &window)
     QTabBar *bar = window.SSTab1()->tabBar();
     bar->setAcceptDrops(true);
     bar->installEventFilter(this);
+    // Anywhere else on the window an album folder is taken, nothing else.
+    window.setAcceptDrops(true);
+    window.installEventFilter(this);
 
     auto *paste = new QShortcut(QKeySequence::Paste, &window);
     paste->setContext(Qt::WindowShortcut);
