@@ -86,18 +86,19 @@ AlbumMenu::AlbumMenu(QWidget &window, CoverSet &set, QMenu *fileMenu)
     onlineSettings = [] { return OnlineSettings::read(); };
 
     if (fileMenu) {
-        // Above the first separator, beside the other ways covers come in.
+        // A group of their own above Exit's separator, after the printing items.
         QAction *before = nullptr;
         for (QAction *a : fileMenu->actions())
-            if (a->isSeparator()) {
+            if (a->objectName() == QLatin1String("lineage2"))
                 before = a;
-                break;
-            }
+        auto *line = new QAction(fileMenu);
+        line->setSeparator(true);
+        line->setObjectName(QStringLiteral("albumLine"));
         m_openFolder = new QAction(QStringLiteral("Open &Album Folder..."), fileMenu);
         m_openFolder->setObjectName(QStringLiteral("openAlbumFolder"));
         m_readDisc = new QAction(QStringLiteral("Read &Disc..."), fileMenu);
         m_readDisc->setObjectName(QStringLiteral("readDisc"));
-        fileMenu->insertActions(before, {m_openFolder, m_readDisc});
+        fileMenu->insertActions(before, {line, m_openFolder, m_readDisc});
         connect(m_openFolder, &QAction::triggered, this, &AlbumMenu::pickFolder);
         connect(m_readDisc, &QAction::triggered, this, &AlbumMenu::readDisc);
     }

@@ -9,8 +9,10 @@
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> status = CommandLine::run(argc, argv))
+    QStringList startFiles;
+    if (const std::optional<int> status = CommandLine::run(argc, argv, &startFiles))
         return *status;
+    wiring::removeLeftoverFolders();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kovra2"));
@@ -19,8 +21,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::unique_ptr<frmcovercreator> mainWindow;
-    auto *splash = new frmSplash([&mainWindow] {
-        mainWindow = std::make_unique<frmcovercreator>(wiring::mainWindowHooks());
+    auto *splash = new frmSplash([&mainWindow, startFiles] {
+        mainWindow = std::make_unique<frmcovercreator>(wiring::mainWindowHooks(startFiles));
         mainWindow->Form_Load();
     });
     splash->show();

@@ -1,8 +1,14 @@
 #include "wiring.h"
 
+#include "ProcessFolders.h"
+#include "ScanFile.h"
+#include "SystemPrinter.h"
+
+#include <QDir>
+
 namespace wiring {
 
-MainWindowHooks mainWindowHooks()
+MainWindowHooks mainWindowHooks(const QStringList &startFiles)
 {
     MainWindowHooks hooks;
     wireImaging(hooks);
@@ -11,7 +17,14 @@ MainWindowHooks mainWindowHooks()
     wireDesktop(hooks);
     wireAbout(hooks);
     wireSysinfo(hooks);
+    wireDocuments(hooks, startFiles);
     return hooks;
+}
+
+void removeLeftoverFolders()
+{
+    ProcessFolders::removeLeftovers(ScanFile::baseFolder(), ScanFile::LeftoverPrefix);
+    ProcessFolders::removeLeftovers(QDir::tempPath(), SystemPrinter::SpoolPrefix);
 }
 
 } // namespace wiring

@@ -6,11 +6,13 @@
 #include "AlbumFolderReader.h"
 #include "CoverPrintJob.h"
 #include "CoverSet.h"
+#include "CoverSetFile.h"
 #include "CoverText.h"
 #include "CupsDestinations.h"
 #include "PaperSizes.h"
 #include "PictureLoader.h"
 #include "PrintGroups.h"
+#include "SafeOutputFile.h"
 #include "SystemPrinter.h"
 #include "Twips.h"
 
@@ -195,8 +197,43 @@ std::optional<PaperPolicy> paperPolicy(const QString &value)
     return std::nullopt;
 }
 
+namespace {
+
+// The set in the file, as the window opens it; a null outcome when it opened.
+std::optional<Outcome> openSet(const QString &file, CoverSet &set, QString *warning)
+{
+    if (!QFileInfo::exists(file))
+        return failed(Failed, QStringLiteral("the cover set %1 does not exist.").arg(file));
+    const CoverSetFile::Opened opened = CoverSetFile::read(file);
+    if (!opened.ok())
+        return failed(Failed, QStringLiteral("the cover set %1 could not be opened: %2.").arg(file, opened.error));
+    QStringList skipped;
+    for (const CoverSetFile::Skipped &s : opened.skipped)
+        skipped.append(s.text());
+    set.setScreenCover(NoScreen);
+    QStringList notLoaded;
+    if (!set.loadContents(opened.contents, &notLoaded))
+        return failed(Failed, QStringLiteral("the cover set %1 could not be opened: none of its pictures could be "
+                                             "used (%2).")
+                                  .arg(file, (skipped + notLoaded).join(QStringLiteral("; "))));
+    skipped += notLoaded;
+    if (!skipped.isEmpty())
+        *warning = QStringLiteral("the cover set %1 was opened without %2.").arg(file, skipped.join(QStringLiteral("; ")));
+    if (set.ticked().isEmpty())
+        return failed(Failed, QStringLiteral("the cover set %1 has no cover ticked for printing.").arg(file));
+    for (CoverKind kind : set.ticked())
+        if (set.picture(kind).isNull())
+            return failed(Failed, QStringLiteral("the %1 cover is ticked in the cover set %2 but has no picture.")
+                                      .arg(caption(kind), file));
+    return std::nullopt;
+}
+
+} // namespace
+
 Outcome run(const Request &request)
 {
+    if (!request.coverSet.isEmpty())
+        return runSet(request);
     // The command first: nothing is read or asked of the print system for a wrong one.
     const bool withAlbum = !request.album.isEmpty();
     QMap<CoverKind, QString> covers = request.covers;
@@ -215,6 +252,11 @@ Outcome run(const Request &request)
                                  .arg(optionsOf(kinds), standaloneOptions()));
     if (!request.printer.isEmpty() && !request.pdf.isEmpty())
         return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
+
+    // Before any work: a special file or a link at the name is refused, never replaced.
+    if (!request.pdf.isEmpty())
+        if (const QString why = SafeOutputFile::refusal(request.pdf); !why.isEmpty())
+            return failed(Failed, why + QLatin1Char('.'));
 
     for (CoverKind kind : kinds)
         if (covers.value(kind).isEmpty() && !withAlbum)
@@ -266,9 +308,30 @@ Outcome run(const Request &request)
         set.setPicture(kind, picture, file);
         set.setTicked(kind, true);
     }
+    return printSet(request, set, QString(), album ? &*album : nullptr, albumSaid);
+}
+
+Outcome runSet(const Request &request)
+{
+    if (!request.covers.isEmpty())
+        return failed(Usage, QStringLiteral("a cover set and cover options cannot be used together."));
+    if (!request.album.isEmpty())
+        return failed(Usage, QStringLiteral("a cover set and --album cannot be used together."));
+    if (!request.printer.isEmpty() && !request.pdf.isEmpty())
+        return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
+    CoverSet set;
+    QString warning;
+    if (const std::optional<Outcome> refused = openSet(request.coverSet, set, &warning))
+        return *refused;
+    return printSet(request, set, warning);
+}
+
+Outcome printSet(const Request &request, const CoverSet &set, const QString &warning, const AlbumInfo *album,
+                 const QString &albumSaid)
+{
     CoverPrintJob::Selection selection = set.selection();
 
-    if (QString why; !addWords(request, album ? &*album : nullptr, selection, why))
+    if (QString why; !addWords(request, album, selection, why))
         return failed(Failed, why);
 
     SystemPrinter printer;
@@ -296,30 +359,35 @@ Outcome run(const Request &request)
                                   .arg(where.isEmpty() ? QStringLiteral("the default printer") : where));
     if (!caps.isFile)
         where = caps.name;
-    SheetPlan plan = CoverPrintJob::plannedFor(selection.ticked, selection, caps, request.paper);
+    // The printer's own alignment and the Cut Marks choice, as the window prints on it (read, never written).
+    const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
+    SheetPlan plan = CoverPrintJob::plannedFor(PrintGroups::printedOf(selection.ticked), selection, caps, request.paper,
+                                               alignment.cutMarks);
     if (const QString why = refusal(plan, caps, where); !why.isEmpty())
         return failed(Failed, why);
     if (plan.sheets.isEmpty())
         return failed(Failed, QStringLiteral("nothing to print."));
 
-    // The printer's own alignment, as the window prints on it (read, never written).
-    printer.setAdjustment(PrintAlignment::storedFor(caps).adjustment);
-    if (!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop))
+    printer.setAdjustment(alignment.adjustment);
+    const auto marks = [&](const PlannedSheet &sheet) { return PrintAlignment::marksFor(sheet, caps, alignment); };
+    if (!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop, marks))
         return failed(Failed, caps.isFile ? QStringLiteral("the covers could not be written to %1.").arg(where)
                                           : QStringLiteral("%1 did not take the covers.").arg(where));
 
-    Outcome done{Done, {}, {}};
+    Outcome done{Done, {}, warning};
     const QString albumPart = albumSaid.isEmpty() ? QString() : QLatin1Char(' ') + albumSaid;
     done.message = caps.isFile ? QStringLiteral("%1 written to %2%3.").arg(sheetsOn(plan), where, albumPart)
                                : QStringLiteral("%1 sent to %2%3.").arg(sheetsOn(plan), where, albumPart);
-    if (!caps.isFile && caps.stopped)
+    if (!caps.isFile && caps.stopped && done.warning.isEmpty())
         done.warning = caps.stateMessage.isEmpty()
                            ? QStringLiteral("%1 is stopped: the covers wait in its queue until it is started again.").arg(where)
                            : QStringLiteral("%1 is stopped (%2): the covers wait in its queue until it is started again.")
                                  .arg(where, caps.stateMessage);
+    if (const QString unmarked = PrintAlignment::unmarkedLine(plan, caps, alignment); !unmarked.isEmpty())
+        done.warning += (done.warning.isEmpty() ? QString() : QStringLiteral("\n")) + unmarked;
     // What the album reader skipped is worth a line beside the job.
-    if (album && !album->warnings.isEmpty() && done.warning.isEmpty())
-        done.warning = album->warnings.join(QLatin1Char(' '));
+    if (album && !album->warnings.isEmpty())
+        done.warning += (done.warning.isEmpty() ? QString() : QStringLiteral("\n")) + album->warnings.join(QLatin1Char(' '));
     return done;
 }
 

@@ -132,6 +132,8 @@ void frmcovercreator::buildMenus()
                       {"E&xit", "exit", &frmcovercreator::exit_Click}});
     if (m_hooks.addPrintMenuItems)
         m_hooks.addPrintMenuItems(*this, fileMenu);
+    if (m_hooks.addDocumentMenuItems)
+        m_hooks.addDocumentMenuItems(*this, fileMenu);
     // Covers filled from an album folder or the disc in the drive.
     m_albumMenu = new AlbumMenu(*this, *m_coverSet, fileMenu);
     buildEditMenu();
@@ -342,6 +344,8 @@ void frmcovercreator::Form_Load()
 
     m_timer1->start();
     m_timer2->start();
+    if (m_hooks.afterLoad)
+        m_hooks.afterLoad(*this);
 }
 
 void frmcovercreator::Form_Resize()
@@ -385,6 +389,10 @@ void frmcovercreator::changeEvent(QEvent *event)
 
 void frmcovercreator::closeEvent(QCloseEvent *event)
 {
+    if (!m_unloading && m_hooks.mayClose && !m_hooks.mayClose(*this)) {
+        event->ignore();
+        return;
+    }
     event->accept();
     Form_Unload();
 }

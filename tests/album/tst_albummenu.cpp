@@ -63,7 +63,8 @@ struct Window
     {
         file = new QMenu(&widget);
         file->addAction(QStringLiteral("&Print"));
-        file->addSeparator();
+        file->addSeparator()->setObjectName(QStringLiteral("lineage2"));
+        file->addAction(QStringLiteral("E&xit"));
         menu = new AlbumMenu(widget, set, file);
         menu->tell = [this](const QString &message) { told.append(message); };
         menu->chooseDisc = [this](const AlbumInfo &) { return disc; };
@@ -125,7 +126,7 @@ void tst_AlbumMenu::the_file_menu_has_both_items()
     QStringList captions;
     for (QAction *a : w.file->actions())
         captions.append(a->text());
-    QCOMPARE(captions, (QStringList{"&Print", "Open &Album Folder...", "Read &Disc...", ""}));
+    QCOMPARE(captions, (QStringList{"&Print", "", "Open &Album Folder...", "Read &Disc...", "", "E&xit"}));
 }
 
 void tst_AlbumMenu::a_folder_fills_the_set_in_one_step()
