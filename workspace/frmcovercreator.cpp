@@ -107,6 +107,11 @@ frmcovercreator::frmcovercreator(MainWindowHooks hooks, QWidget *parent)
 
 frmcovercreator::~frmcovercreator() = default;
 
+AlbumMenu *frmcovercreator::albumMenu() const
+{
+    return findChild<AlbumMenu *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void frmcovercreator::buildMenus()
 {
     struct Item { const char *caption; const char *name; void (frmcovercreator::*handler)(); };
@@ -134,8 +139,8 @@ void frmcovercreator::buildMenus()
         m_hooks.addPrintMenuItems(*this, fileMenu);
     if (m_hooks.addDocumentMenuItems)
         m_hooks.addDocumentMenuItems(*this, fileMenu);
-    // Covers filled from an album folder or the disc in the drive.
-    m_albumMenu = new AlbumMenu(*this, *m_coverSet, fileMenu);
+    if (m_hooks.addAlbumMenuItems)
+        m_hooks.addAlbumMenuItems(*this, fileMenu);
     buildEditMenu();
     addMenu("&Help", {{"Help &Contents", "contents", &frmcovercreator::contents_Click},
                       {"-", "blankline", nullptr},

@@ -55,8 +55,9 @@ public:
     QAction *menuItem(const QString &name) const;
     ImageBrowser *browser() const { return m_browser; }
     SlotPictures *slotPictures() const { return m_slotPictures; }
-    // File > Open Album Folder... and Read Disc...
-    AlbumMenu *albumMenu() const { return m_albumMenu; }
+    // File > Open Album Folder... and Read Disc...; none when the album
+    // subsystem is not part of this build.
+    AlbumMenu *albumMenu() const;
 
     // The document the window shows: pictures, fit modes, ticks, open tab.
     CoverSet &coverSet() const { return *m_coverSet; }
@@ -119,7 +120,6 @@ private:
     QTimer *m_timer2 = nullptr;
     ImageBrowser *m_browser = nullptr;
     SlotPictures *m_slotPictures = nullptr;
-    AlbumMenu *m_albumMenu = nullptr;
     bool m_inTray = false;
     bool m_loaded = false;
     bool m_unloading = false;

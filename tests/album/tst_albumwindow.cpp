@@ -38,6 +38,7 @@ private slots:
     void a_dropped_folder_fills_the_set_data();
     void a_dropped_folder_fills_the_set();
     void a_picture_dropped_on_the_window_is_not_taken();
+    void without_the_album_subsystem_a_folder_drop_is_not_taken();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -48,7 +49,11 @@ void tst_AlbumWindow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     App::setPath(m_dir->path());
-    m_window = std::make_unique<frmcovercreator>(MainWindowHooks{});
+    MainWindowHooks hooks;
+    hooks.addAlbumMenuItems = [](frmcovercreator &window, QMenu *fileMenu) {
+        new AlbumMenu(window, window.coverSet(), fileMenu);
+    };
+    m_window = std::make_unique<frmcovercreator>(hooks);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -117,6 +122,17 @@ void tst_AlbumWindow::a_picture_dropped_on_the_window_is_not_taken()
     std::unique_ptr<QMimeData> owned(data);
     QVERIFY(!dropOn(m_window.get(), data));
     QCOMPARE(m_window->coverSet().undoStack()->count(), 0);
+}
+
+void tst_AlbumWindow::without_the_album_subsystem_a_folder_drop_is_not_taken()
+{
+    frmcovercreator bare{MainWindowHooks{}};
+    QVERIFY(!bare.albumMenu());
+    QVERIFY(!bare.menuItem(QStringLiteral("openAlbumFolder")));
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(m_dir->path())});
+    std::unique_ptr<QMimeData> owned(data);
+    QVERIFY(!dropOn(&bare, data));
 }
 
 QTEST_MAIN(tst_AlbumWindow)

@@ -193,8 +193,8 @@ void MainWindowTest::menus_hold_every_item_in_order_data()
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("File") << "&File"
-                          << QStringList{"&Print", "-", "&Select Printer", "-", "Open &Album Folder...", "Read &Disc...", "-", "E&xit"}
-                          << QStringList{"Print", "lineage", "A", "albumLine", "openAlbumFolder", "readDisc", "lineage2", "exit"};
+                          << QStringList{"&Print", "-", "&Select Printer", "-", "E&xit"}
+                          << QStringList{"Print", "lineage", "A", "lineage2", "exit"};
     QTest::newRow("Help") << "&Help"
                           << QStringList{"Help &Contents", "-", "&System Information", "&Report A Bug", "&Visit Website", "-", "&About"}
                           << QStringList{"contents", "blankline", "systeminformation", "reportabug", "visitwebsite", "line", "about"};
