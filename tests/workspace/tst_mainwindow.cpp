@@ -192,8 +192,7 @@ void MainWindowTest::menus_hold_every_item_in_order_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("captions");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("File") << "&File"
-                          << QStringList{"&Print", "-", "&Select Printer", "-", "E&xit"}
+    QTest::newRow("File") << "&File" << QStringList{"&Print", "-", "&Select Printer", "-", "E&xit"}
                           << QStringList{"Print", "lineage", "A", "lineage2", "exit"};
     QTest::newRow("Help") << "&Help"
                           << QStringList{"Help &Contents", "-", "&System Information", "&Report A Bug", "&Visit Website", "-", "&About"}
