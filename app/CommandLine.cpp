@@ -125,6 +125,16 @@ CommandLine::CommandLine()
               QStringLiteral("With --print: auto (a paper the printer offers; the default), letter (Letter, and "
                              "Legal for DVD, DS and SLIM) or a4."),
               QStringLiteral("auto|letter|a4"))
+    , m_case(QStringLiteral("case"),
+             QStringLiteral("With --print: a case of the \"More\" tab by its key in the case data, with its "
+                            "picture (e.g. SlimCD=cover.jpg); it prints alone."),
+             QStringLiteral("KEY=FILE"))
+    , m_stock(QStringLiteral("stock"),
+              QStringLiteral("With --print: print on this pre-cut label stock (its key in the case data)."),
+              QStringLiteral("KEY"))
+    , m_bleed(QStringLiteral("bleed"),
+              QStringLiteral("With --print: let each picture reach this far past its cut, 0 to 3 mm."),
+              QStringLiteral("MM"))
     , m_title(QStringLiteral("title"), QStringLiteral("With --print: the title, at the top of each front."),
               QStringLiteral("TEXT"))
     , m_artist(QStringLiteral("artist"), QStringLiteral("With --print: the artist, under the title."),
@@ -170,6 +180,9 @@ CommandLine::CommandLine()
     p.addOption(m_printer);
     p.addOption(m_pdf);
     p.addOption(m_paper);
+    p.addOption(m_case);
+    p.addOption(m_stock);
+    p.addOption(m_bleed);
     for (const QCommandLineOption *words : {&m_title, &m_artist, &m_spine, &m_tracks, &m_font, &m_album, &m_disc})
         p.addOption(*words);
     for (CoverKind kind : CoverCatalogue::kinds()) {
@@ -275,7 +288,7 @@ QStringList CommandLine::withAlbumCovers(const QStringList &arguments) const
 bool CommandLine::readPrint(Parsed &result) const
 {
     const QCommandLineParser &p = m_parser;
-    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper, m_artist, m_spine, m_tracks, m_font, m_album, m_disc};
+    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper, m_case, m_stock, m_bleed, m_artist, m_spine, m_tracks, m_font, m_album, m_disc};
     printOnly += m_covers;
     // Without --print, -title stays the window system's own option.
     QList<QCommandLineOption> once = printOnly;
@@ -352,6 +365,22 @@ bool CommandLine::readPrint(Parsed &result) const
         }
         request.paper = *paper;
     }
+    if (p.isSet(m_case)) {
+        const QString value = p.value(m_case);
+        const qsizetype eq = value.indexOf(QLatin1Char('='));
+        request.caseKey = eq < 0 ? value : value.left(eq);
+        request.caseFile = eq < 0 ? QString() : value.mid(eq + 1);
+    }
+    request.stock = p.value(m_stock);
+    if (p.isSet(m_bleed)) {
+        bool ok = false;
+        const double mm = p.value(m_bleed).toDouble(&ok);
+        if (!ok || mm < 0 || mm > 3) {
+            result.error = QStringLiteral("'--bleed' takes 0 to 3 (millimetres), not '%1'.").arg(p.value(m_bleed));
+            return false;
+        }
+        request.bleedMm = mm;
+    }
     for (CoverKind kind : CoverCatalogue::kinds())
         if (p.isSet(m_covers[CoverCatalogue::index(kind)]))
             request.covers.insert(kind, p.value(m_covers[CoverCatalogue::index(kind)]));
@@ -422,6 +451,8 @@ std::optional<int> CommandLine::run(int argc, char *argv[], QStringList *files)
         if (!outcome.warning.isEmpty())
             for (const QString &line : outcome.warning.split(QLatin1Char('\n')))
                 print(stderr, QStringLiteral("kovra2: %1\n").arg(line));
+        for (const QString &soft : outcome.soft)
+            print(stderr, QStringLiteral("kovra2: %1\n").arg(soft));
     } else if (outcome.status == CommandLinePrint::Usage) {
         print(stderr, QStringLiteral("kovra2: %1\nTry 'kovra2 --help' for more information.\n").arg(outcome.message));
     } else {

@@ -56,6 +56,9 @@ private:
     QCommandLineOption m_printer;
     QCommandLineOption m_pdf;
     QCommandLineOption m_paper;
+    QCommandLineOption m_case;
+    QCommandLineOption m_stock;
+    QCommandLineOption m_bleed;
     QCommandLineOption m_title;
     QCommandLineOption m_artist;
     QCommandLineOption m_spine;

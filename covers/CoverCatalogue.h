@@ -28,6 +28,8 @@ namespace CoverCatalogue {
 inline constexpr int KindCount = 8;
 inline constexpr int TabCount = 9;
 inline constexpr int ScanTab = 8;
+// The tab of the kinds beyond the eight, after Scan; not a row of the table.
+inline constexpr int MoreTab = 9;
 
 // One row per tab, in tab order; the ninth is the Scan tab.
 const std::array<CoverKindInfo, TabCount> &rows();

@@ -17,6 +17,9 @@
 
 class QUndoStack;
 
+// The set-wide key under which a file keeps the kind chosen on the "More" tab.
+inline constexpr const char *MoreCaseKey = "moreCase";
+
 // The document: for each cover kind its picture (the original encoded bytes,
 // with the name of the file it came from as a hint), its fit mode and what
 // else the kind keeps (extra); which kinds are ticked for printing, and
@@ -38,6 +41,7 @@ public:
     QString pictureName(CoverKind kind) const; // the file it came from; empty for a paste or scan
     FitMode fitMode(CoverKind kind) const;
     QJsonObject extra(CoverKind kind) const;
+    PicturePlacement placementOf(CoverKind kind) const; // from the kind's extra; none: the fit mode places it
     bool isTicked(CoverKind kind) const;
     QList<CoverKind> ticked() const; // in catalogue order
     std::optional<CoverKind> activeKind() const; // none: the Scan tab is open
@@ -49,13 +53,34 @@ public:
     void setExtra(CoverKind kind, const QJsonObject &extra);
     void setTicked(CoverKind kind, bool ticked);
     void setActiveKind(std::optional<CoverKind> kind);
+    void setSetExtra(const QJsonObject &extra);
 
     // Undoable changes: each pushes one command (nothing when it changes nothing).
     void putPicture(CoverKind kind, const Picture &picture, const QString &name = QString());
     void changeFitMode(CoverKind kind, FitMode mode);
-    void replaceExtra(CoverKind kind, const QJsonObject &extra, const QString &text = QString());
+    // `typing`: merged with the next typing step of the same kind and text.
+    void replaceExtra(CoverKind kind, const QJsonObject &extra, const QString &text = QString(), bool typing = false);
+    void replaceSetExtra(const QJsonObject &extra, const QString &text);
 
     QUndoStack *undoStack() const { return m_undo.get(); }
+
+    // The kinds beyond the eight (the "More" tab), each by its key in the
+    // case data with its own picture, fit mode and extra. One of them is
+    // chosen on the tab; ticked, it prints alone.
+    QString moreKind() const { return m_moreKind; } // empty when the data has none
+    void setMoreKind(const QString &key);           // a key the data does not know is ignored
+    Picture morePicture(const QString &key) const { return m_more.value(key).picture; }
+    QString morePictureName(const QString &key) const { return m_more.value(key).name; }
+    FitMode moreFitMode(const QString &key) const { return m_more.value(key).fit; }
+    QJsonObject moreExtra(const QString &key) const { return m_more.value(key).extra; }
+    void setMorePicture(const QString &key, const Picture &picture, const QString &name = QString());
+    void setMoreFitMode(const QString &key, FitMode mode);
+    void putMorePicture(const QString &key, const Picture &picture, const QString &name = QString()); // undoable
+    bool isMoreTicked() const { return m_moreTicked; }
+    void setMoreTicked(bool ticked);
+    // The "More" tab is open: activeKind() is then none, as for Scan.
+    bool isMoreActive() const { return m_moreActive; }
+    void setMoreActive(bool active);
 
     // Unsaved changes: the undo stack away from its clean index, or ticks
     // other than those at the last markClean.
@@ -101,9 +126,15 @@ signals:
     void pictureChanged(CoverKind kind);
     void fitModeChanged(CoverKind kind, FitMode mode);
     void extraChanged(CoverKind kind);
+    void setExtraChanged();
     void tickedChanged(CoverKind kind, bool ticked);
     void activeKindChanged(std::optional<CoverKind> kind);
     void modifiedChanged(bool modified);
+    void moreKindChanged(const QString &key);
+    void morePictureChanged(const QString &key);
+    void moreFitModeChanged(const QString &key, FitMode mode);
+    void moreTickedChanged(bool ticked);
+    void moreActiveChanged(bool active);
     void fileNameChanged(const QString &fileName);
     // After any of the above that changes the document.
     void changed();
@@ -119,12 +150,18 @@ private:
     Cover &at(CoverKind kind) { return m_covers[size_t(CoverCatalogue::index(kind))]; }
     const Cover &at(CoverKind kind) const { return m_covers[size_t(CoverCatalogue::index(kind))]; }
     void followModified();
+    void dropPlacement(CoverKind kind); // an undo step, inside another's macro
 
     std::array<Cover, CoverCatalogue::KindCount> m_covers{};
     std::array<bool, CoverCatalogue::KindCount> m_ticked{};
     std::array<bool, CoverCatalogue::KindCount> m_cleanTicks{};
     std::optional<CoverKind> m_active = CoverKind::Front;
     QMap<QString, CoverSetEntry> m_unknownCovers; // kinds of a later version, kept as read
+    QMap<QString, Cover> m_more;                  // kinds beyond the eight, by key
+    QString m_moreKind;
+    bool m_moreTicked = false;
+    bool m_cleanMoreTicked = false;
+    bool m_moreActive = false;
     QJsonObject m_setExtra;
     QString m_fileName;
     QSize m_screenCover{512, 512};

@@ -131,7 +131,7 @@ QList<std::pair<QGlyphRun, QString>> runsOfWord(const QTextLayout &layout, int s
 // The glyph runs of a layout's characters, a word at a time, so that each
 // run knows the text it shows.
 void emitRuns(const QTextLayout &layout, int from, int length, const QTransform &toCover, const WordBlock &b,
-              LaidOutWords &out)
+              LaidOutWords &out, int block)
 {
     const QString text = layout.text();
     const int end = std::min<int>(from + length, int(text.size()));
@@ -174,6 +174,7 @@ void emitRuns(const QTextLayout &layout, int from, int length, const QTransform 
         w.toCover = toCover;
         w.text = piece.text;
         w.color = b.color;
+        w.block = block;
         w.effect = b.effect;
         w.effectColor = b.effectColor;
         if (b.effect == WordRun::Effect::Shadow && b.effectColor == Qt::white)
@@ -307,6 +308,10 @@ public:
         }
         for (int g = 0; g < groups.size(); ++g)
             stack(groups[g], keys[g].first, keys[g].second);
+        m_result.bounds.fill(QRectF(), m_words.blocks.size());
+        for (const WordRun &run : m_result.words.runs)
+            if (run.block >= 0 && run.block < m_result.bounds.size())
+                m_result.bounds[run.block] |= LaidOutWords::outlineOf(run).boundingRect();
         return std::move(m_result);
     }
 
@@ -368,7 +373,7 @@ private:
                           for (int l = 0; l < kept; ++l) {
                               const QTextLine line = wrapped->layout->lineAt(l);
                               emitRuns(*wrapped->layout, line.textStart(), line.textLength(), t,
-                                       m_words.blocks[index], m_result.words);
+                                       m_words.blocks[index], m_result.words, index);
                           }
                           m_keep.push_back(wrapped);
                       }};
@@ -454,11 +459,11 @@ private:
                               const double x = inner.left() + column * (colW + ColumnGapMm);
                               const double y = topLeft.y() + row * lineMm;
                               emitRuns(*titles[i]->layout, 0, int(list[i].title.size()),
-                                       scaled * unitsToMm(QPointF(x, y)), m_words.blocks[index], m_result.words);
+                                       scaled * unitsToMm(QPointF(x, y)), m_words.blocks[index], m_result.words, index);
                               if (times[i])
                                   emitRuns(*times[i]->layout, 0, int(list[i].time.size()),
                                            scaled * unitsToMm(QPointF(x + colW - times[i]->width * k / UnitsPerMm, y)),
-                                           m_words.blocks[index], m_result.words);
+                                           m_words.blocks[index], m_result.words, index);
                           }
                       }};
     }
@@ -575,7 +580,7 @@ private:
                                           * QTransform::fromScale(1 / UnitsPerMm, 1 / UnitsPerMm);
             const QTransform turn = down ? QTransform(0, 1, -1, 0, cx + middle, startFromTop)
                                          : QTransform(0, -1, 1, 0, cx - middle, startFromTop + widthMm);
-            emitRuns(*line->layout, 0, int(text.size()), toBaseline * turn, b, m_result.words);
+            emitRuns(*line->layout, 0, int(text.size()), toBaseline * turn, b, m_result.words, index);
         }
     }
 

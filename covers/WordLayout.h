@@ -34,6 +34,7 @@ struct Result
     QList<Unfit> unfit;
     QList<double> sizesPt; // the size each block was set at, by block index
     QList<int> columns;    // the columns each block took (1 for anything but a track list)
+    QList<QRectF> bounds;  // what each block's glyphs cover, cover mm; empty for a block not drawn
 };
 
 Result layOut(CoverKind kind, const CoverWords &words, SpineReads reads = SpineReads::TopToBottom);

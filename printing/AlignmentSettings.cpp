@@ -1,5 +1,7 @@
 #include "AlignmentSettings.h"
 
+#include "SheetPlan.h"
+
 #include "PrivateProfile.h"
 #include "SettingsLocation.h"
 
@@ -10,6 +12,8 @@ namespace {
 
 const QString Section = QString::fromLatin1(AlignmentSettings::Section);
 const QString CutMarksKey = QStringLiteral("CutMarks");
+const QString BleedKey = QStringLiteral("Bleed");
+const QString BleedMmKey = QStringLiteral("BleedMm");
 constexpr int BufferSize = 64;
 
 bool plain(char c)
@@ -126,5 +130,30 @@ bool AlignmentSettings::cutMarks()
 bool AlignmentSettings::setCutMarks(bool on)
 {
     return Profile::WritePrivateProfileString(Section, CutMarksKey, on ? QStringLiteral("1") : QStringLiteral("0"),
+                                              SettingsLocation::writePath());
+}
+
+bool AlignmentSettings::bleed()
+{
+    return read(BleedKey).trimmed() == QLatin1String("1");
+}
+
+bool AlignmentSettings::setBleed(bool on)
+{
+    return Profile::WritePrivateProfileString(Section, BleedKey, on ? QStringLiteral("1") : QStringLiteral("0"),
+                                              SettingsLocation::writePath());
+}
+
+double AlignmentSettings::bleedMm()
+{
+    bool ok = false;
+    const double mm = read(BleedMmKey).trimmed().toDouble(&ok);
+    return ok && mm >= 0 && mm <= SheetPlanner::BleedMaxMm ? mm : SheetPlanner::BleedDefaultMm;
+}
+
+bool AlignmentSettings::setBleedMm(double mm)
+{
+    const double settled = std::round(std::clamp(mm, 0.0, SheetPlanner::BleedMaxMm) * 10) / 10;
+    return Profile::WritePrivateProfileString(Section, BleedMmKey, QString::number(settled, 'f', 1),
                                               SettingsLocation::writePath());
 }

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// The printer alignment and the cut-marks choice, kept in kovra2.ini in a
+// The printer alignment, the cut-marks and bleed choices, kept in kovra2.ini in a
 // section of their own. Each printer's adjustment is stored under its name,
 // encoded so that any character of it is safe in a key: everything outside
 // A-Z a-z 0-9 . _ - becomes %XX of its UTF-8 bytes. A value that is not a
@@ -25,6 +25,15 @@ public:
 
     static bool cutMarks();
     static bool setCutMarks(bool on);
+
+    // Pictures drawn past their cuts (off unless chosen), and how far:
+    // 0 to 3 mm, 2 unless set; a width out of range reads as 2.
+    static bool bleed();
+    static bool setBleed(bool on);
+    static double bleedMm();
+    static bool setBleedMm(double mm);
+    // What a job bleeds: the width when bleed is on, else 0.
+    static double bleedForJob() { return bleed() ? bleedMm() : 0.0; }
 
     // A printer name as it appears in the keys, and back; an empty result
     // from decode means the text is not an encoded name.

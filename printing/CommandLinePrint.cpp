@@ -4,6 +4,7 @@
 
 #include "AlbumFill.h"
 #include "AlbumFolderReader.h"
+#include "Cases.h"
 #include "CoverPrintJob.h"
 #include "CoverSet.h"
 #include "CoverSetFile.h"
@@ -70,6 +71,17 @@ QString refusal(const SheetPlan &plan, const PrinterCapabilities &printer, const
         }
         return QStringLiteral("no paper %1 offers holds %2 at its true size.").arg(where, listOf(covers));
     }
+    if (!plan.notOnStock.isEmpty()) {
+        QStringList covers;
+        for (const QString &key : plan.notOnStock) {
+            const std::optional<CoverKind> kind = CoverSet::kindFromKey(key);
+            covers.append(QStringLiteral("the ") + CoverPrintJob::coverName(kind.value_or(CoverKind::Front), kind ? QString() : key) + QStringLiteral(" cover"));
+        }
+        return QStringLiteral("the label stock has no place for %1.").arg(listOf(covers));
+    }
+    if (!plan.fitsNoPaperKeys.isEmpty())
+        return QStringLiteral("no paper %1 offers holds the %2 cover at its true size.")
+            .arg(where, CoverPrintJob::coverName(CoverKind::Front, plan.fitsNoPaperKeys.first()));
     if (plan.paperNotOffered != 0)
         return QStringLiteral("%1 does not offer %2 paper, so the covers would not print at their true size; "
                               "try --paper auto.")
@@ -87,7 +99,7 @@ QString refusal(const SheetPlan &plan, const PrinterCapabilities &printer, const
         if (o.top > 0)
             edges.append(QStringLiteral("%1 at its top edge").arg(mm(o.top)));
         return QStringLiteral("the %1 cover is larger than what %2 prints on %3 paper: %4 would be cut off.")
-            .arg(caption(o.kind), where, PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")));
+            .arg(CoverPrintJob::coverName(o.kind, o.key), where, PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")));
     }
     if (!printer.isFile && !printer.accepting)
         return printer.stateMessage.isEmpty()
@@ -219,8 +231,11 @@ std::optional<Outcome> openSet(const QString &file, CoverSet &set, QString *warn
     skipped += notLoaded;
     if (!skipped.isEmpty())
         *warning = QStringLiteral("the cover set %1 was opened without %2.").arg(file, skipped.join(QStringLiteral("; ")));
-    if (set.ticked().isEmpty())
+    if (set.ticked().isEmpty() && !set.isMoreTicked())
         return failed(Failed, QStringLiteral("the cover set %1 has no cover ticked for printing.").arg(file));
+    if (set.isMoreTicked() && set.morePicture(set.moreKind()).isNull())
+        return failed(Failed, QStringLiteral("the %1 cover is ticked in the cover set %2 but has no picture.")
+                                  .arg(CoverPrintJob::coverName(CoverKind::Front, set.moreKind()), file));
     for (CoverKind kind : set.ticked())
         if (set.picture(kind).isNull())
             return failed(Failed, QStringLiteral("the %1 cover is ticked in the cover set %2 but has no picture.")
@@ -237,12 +252,29 @@ Outcome run(const Request &request)
     // The command first: nothing is read or asked of the print system for a wrong one.
     const bool withAlbum = !request.album.isEmpty();
     QMap<CoverKind, QString> covers = request.covers;
-    if (withAlbum && covers.isEmpty()) {
+    if (withAlbum && covers.isEmpty() && request.caseKey.isEmpty()) {
         covers.insert(CoverKind::Front, QString());
         covers.insert(CoverKind::Back, QString());
     }
     const QList<CoverKind> kinds = covers.keys();
-    if (kinds.isEmpty()) {
+    const Cases &cases = Cases::installed();
+    if (!request.caseKey.isEmpty()) {
+        const CaseKind *kind = cases.kind(request.caseKey);
+        if (!kind || kind->catalogueKind) {
+            QStringList keys;
+            for (const CaseKind *k : cases.moreKinds())
+                keys.append(k->key);
+            return failed(Usage, QStringLiteral("--case takes one of %1, not '%2'.")
+                                     .arg(listOf(keys, QStringLiteral("or")), request.caseKey));
+        }
+        if (!kinds.isEmpty())
+            return failed(Usage, QStringLiteral("--case prints alone: it cannot be printed with %1.").arg(optionsOf(kinds)));
+    }
+    if (!request.stock.isEmpty() && !cases.stock(request.stock))
+        return failed(Usage, QStringLiteral("there is no label stock '%1'.").arg(request.stock));
+    if (kinds.isEmpty() && !request.caseKey.isEmpty()) {
+        // nothing more to check of the eight
+    } else if (kinds.isEmpty()) {
         constexpr auto all = CoverCatalogue::kinds();
         return failed(Usage, QStringLiteral("--print needs a cover: %1.")
                                  .arg(optionsOf(QList<CoverKind>(all.begin(), all.end()), QStringLiteral("or"))));
@@ -308,6 +340,21 @@ Outcome run(const Request &request)
         set.setPicture(kind, picture, file);
         set.setTicked(kind, true);
     }
+    if (!request.caseKey.isEmpty()) {
+        const QString &file = request.caseFile;
+        const QString name = cases.kind(request.caseKey)->name;
+        if (file.isEmpty())
+            return failed(Usage, QStringLiteral("--case needs a picture file: --case %1=FILE.").arg(request.caseKey));
+        if (!QFileInfo::exists(file))
+            return failed(Failed, QStringLiteral("the %1 picture %2 does not exist.").arg(name, file));
+        QString why;
+        const Picture picture = LoadPicture(file, NoScreen, &why);
+        if (picture.isNull())
+            return failed(Failed, QStringLiteral("the %1 picture %2 is refused: %3.").arg(name, file, why));
+        set.setMoreKind(request.caseKey);
+        set.setMorePicture(request.caseKey, picture, file);
+        set.setMoreTicked(true);
+    }
     return printSet(request, set, QString(), album ? &*album : nullptr, albumSaid);
 }
 
@@ -361,20 +408,26 @@ Outcome printSet(const Request &request, const CoverSet &set, const QString &war
         where = caps.name;
     // The printer's own alignment and the Cut Marks choice, as the window prints on it (read, never written).
     const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
-    SheetPlan plan = CoverPrintJob::plannedFor(PrintGroups::printedOf(selection.ticked), selection, caps, request.paper,
-                                               alignment.cutMarks);
+    CoverPrintJob::JobOptions options;
+    options.policy = request.paper;
+    options.stock = request.stock;
+    options.bleedMm = request.bleedMm;
+    options.cutMarks = alignment.cutMarks;
+    SheetPlan plan = CoverPrintJob::plannedFor(PrintGroups::printedOf(selection.ticked), selection, caps, options);
     if (const QString why = refusal(plan, caps, where); !why.isEmpty())
         return failed(Failed, why);
     if (plan.sheets.isEmpty())
         return failed(Failed, QStringLiteral("nothing to print."));
 
     printer.setAdjustment(alignment.adjustment);
+    if (CoverPrintJob::printsOnDiscTray(plan, caps, options))
+        printer.setDiscMedium(caps.discAttribute, caps.discKeyword);
     const auto marks = [&](const PlannedSheet &sheet) { return PrintAlignment::marksFor(sheet, caps, alignment); };
     if (!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop, marks))
         return failed(Failed, caps.isFile ? QStringLiteral("the covers could not be written to %1.").arg(where)
                                           : QStringLiteral("%1 did not take the covers.").arg(where));
 
-    Outcome done{Done, {}, warning};
+    Outcome done{Done, {}, warning, CoverPrintJob::softLines(plan, selection)};
     const QString albumPart = albumSaid.isEmpty() ? QString() : QLatin1Char(' ') + albumSaid;
     done.message = caps.isFile ? QStringLiteral("%1 written to %2%3.").arg(sheetsOn(plan), where, albumPart)
                                : QStringLiteral("%1 sent to %2%3.").arg(sheetsOn(plan), where, albumPart);

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,6 +28,12 @@ struct Request
     QString printer;                 // a CUPS destination; empty: the user's default
     QString pdf;                     // a PDF file to write instead of printing
     PaperPolicy paper = PaperPolicy::Automatic;
+    // A kind beyond the eight (its key in the case data) and its picture:
+    // printed alone, as the "More" tab does.
+    QString caseKey;
+    QString caseFile;
+    QString stock;      // a pre-cut stock's key; empty: plain paper
+    double bleedMm = 0; // how far pictures reach past their cuts
     // Words for the covers, in their default places; all empty: none.
     QString title;
     QString artist;
@@ -51,6 +58,7 @@ struct Outcome
     int status = Failed;
     QString message; // one line: what was done (stdout), or why not (stderr)
     QString warning; // lines for stderr beside a job that was sent, or empty
+    QStringList soft; // a line for stderr for each cover that will look soft
 };
 
 // The option of a cover kind: "front", "inside", ..., "slim".

@@ -7,6 +7,7 @@
 #include "PrintAlignment.h"
 #include "PrintGroups.h"
 #include "Printer.h"
+#include "Resolution.h"
 #include "WordLayout.h"
 #include "Twips.h"
 
@@ -31,6 +32,15 @@ QString printerName(const PrinterCapabilities &printer)
 bool ask(QWidget *parent, const QString &text)
 {
     return MsgBox::show(parent, text, MsgBox::PrintAnywayCancel | MsgBox::Exclamation, Title) == MsgBox::OK;
+}
+
+bool printsDisc(const SheetPlan &plan)
+{
+    for (const PlannedSheet &sheet : plan.sheets)
+        for (const PlannedCover &c : sheet.covers)
+            if (c.caseKind().shape == CaseShape::Disc)
+                return true;
+    return false;
 }
 
 void tell(QWidget *parent, const QString &text)
@@ -64,14 +74,62 @@ QString confirmationText(const Selection &selection, const SheetPlan &plan)
         .arg(names.join(QStringLiteral(" and ")));
 }
 
+namespace {
+
+Picture pictureOf(const PlannedCover &c, const Selection &selection)
+{
+    if (c.key.isEmpty())
+        return selection.pictures.value(c.kind);
+    return c.key == selection.more ? selection.morePicture : Picture();
+}
+
+} // namespace
+
+bool printsOnDiscTray(const SheetPlan &plan, const PrinterCapabilities &printer, const JobOptions &options)
+{
+    return printer.discTray && !printer.discKeyword.isEmpty() && options.stock.isEmpty() && printsDisc(plan);
+}
+
+QString coverName(CoverKind kind, const QString &key)
+{
+    if (key.isEmpty())
+        return CoverText::caption(kind);
+    const CaseKind *k = Cases::installed().kind(key);
+    return k ? k->name : key;
+}
+
+QStringList softLines(const SheetPlan &plan, const Selection &selection)
+{
+    QStringList lines;
+    for (const PlannedSheet &sheet : plan.sheets) {
+        for (const PlannedCover &c : sheet.covers) {
+            const Picture picture = pictureOf(c, selection);
+            const double dpi = Resolution::dpiOnCover(picture.size(), c.rect.size(), c.fit);
+            if (dpi > 0 && Resolution::quality(dpi) == Resolution::Quality::Soft)
+                lines.append(QStringLiteral("The %1 cover %2.").arg(coverName(c.kind, c.key), Resolution::words(dpi)));
+        }
+    }
+    lines.removeDuplicates();
+    return lines;
+}
+
 QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selection)
 {
     QList<SheetCover> covers;
     for (const PlannedCover &c : sheet.covers) {
-        const Picture picture = selection.pictures.value(c.kind);
+        const Picture picture = pictureOf(c, selection);
         // A bleeding picture is placed on its bleed, so that it reaches past the cut evenly.
-        const FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.pictureRect());
-        SheetCover cover{picture, place.drawn, place.clip, wordsFor(c.kind, selection).words, c.rect};
+        FitPlacement place = placeInRect(c.fit, QSizeF(picture.size()), c.pictureRect());
+        // Placement and words belong to the eight kinds; a kind beyond them has none yet.
+        const PicturePlacement placed = c.key.isEmpty() ? selection.placement.value(c.kind) : PicturePlacement{};
+        if (placed.isSet()) {
+            // Placed by hand: the crop's edges are the cover's cut edges; a bleed shows what lies beyond them.
+            place = Placement::place(placed, c.fit, QSizeF(picture.size()), c.rect);
+            place.clip = c.pictureRect();
+        }
+        SheetCover cover{picture, place.drawn, place.clip,
+                         c.key.isEmpty() ? wordsFor(c.kind, selection).words : LaidOutWords{}, c.rect};
+        cover.turn = placed.isSet() ? PicturePlacement::normalTurn(placed.turn) : 0;
         const CaseKind &kind = c.caseKind();
         if (kind.shape == CaseShape::Disc) {
             cover.disc = c.pictureRect();
@@ -108,21 +166,67 @@ QList<CoverKind> withoutPicture(const QList<CoverKind> &printed, const Selection
 SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection, const PrinterCapabilities &printer,
                      PaperPolicy policy, bool cutMarks)
 {
-    SheetPlan plan = SheetPlanner::plan(printed, policy, printer);
-    if (cutMarks)
+    JobOptions options;
+    options.policy = policy;
+    options.cutMarks = cutMarks;
+    return plannedFor(printed, selection, printer, options);
+}
+
+SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection, const PrinterCapabilities &printer,
+                     const JobOptions &options)
+{
+    const Cases &cases = Cases::installed();
+    // A stock that is no longer installed (its file removed) leaves plain paper.
+    const Stock *stock = options.stock.isEmpty() ? nullptr : cases.stock(options.stock);
+    SheetPlan plan;
+    if (!selection.more.isEmpty()) {
+        const CaseKind *kind = cases.kind(selection.more);
+        if (!kind)
+            return plan;
+        plan = stock ? SheetPlanner::planOnStock({kind->key}, *stock, printer, cases)
+                     : SheetPlanner::planKind(*kind, options.policy, printer);
+    } else if (stock) {
+        QStringList keys;
+        for (CoverKind kind : printed)
+            keys.append(CoverCatalogue::info(kind).SettingsKey());
+        plan = SheetPlanner::planOnStock(keys, *stock, printer, cases);
+    } else {
+        plan = SheetPlanner::plan(printed, options.policy, printer);
+    }
+    // Pre-cut stock keeps its places; plain paper makes room for the marks.
+    if (options.cutMarks && !stock)
         SheetPlanner::makeRoomForMarks(plan, printer);
-    for (PlannedSheet &sheet : plan.sheets)
+    for (PlannedSheet &sheet : plan.sheets) {
         for (PlannedCover &cover : sheet.covers)
-            cover.fit = selection.fit.value(cover.kind, FitMode::Stretch);
+            cover.fit = cover.key.isEmpty() ? selection.fit.value(cover.kind, FitMode::Stretch)
+                                            : (cover.key == selection.more ? selection.moreFit : FitMode::Stretch);
+        if (options.bleedMm > 0)
+            SheetPlanner::addBleed(sheet, options.bleedMm,
+                                   SheetPlanner::printableSize(sheet.paper, sheet.orientation, printer));
+    }
     return plan;
 }
 
 bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
                   PaperPolicy policy, SheetPlan &plan, bool cutMarks)
 {
+    JobOptions options;
+    options.policy = policy;
+    options.cutMarks = cutMarks;
+    return planWithUser(parent, selection, printer, options, plan);
+}
+
+bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
+                  const JobOptions &options, SheetPlan &plan)
+{
     // Covers without a picture would come out as blank paper, or as nothing at all.
     QList<CoverKind> printed = PrintGroups::printedOf(selection.ticked);
     const QList<CoverKind> missing = withoutPicture(printed, selection, printer);
+    if (!selection.more.isEmpty() && printer.known() && selection.morePicture.isNull()) {
+        tell(parent, QStringLiteral("The %1 cover has no picture. Choose a picture for each cover you want to print.")
+                         .arg(coverName(CoverKind::Front, selection.more)));
+        return false;
+    }
     if (!missing.isEmpty()) {
         const QString what = missing.size() == 1 ? QStringLiteral("The %1 cover has no picture.").arg(CoverText::listOf(missing))
                                                  : QStringLiteral("The %1 covers have no picture.").arg(CoverText::listOf(missing));
@@ -138,9 +242,28 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
             return false;
     }
 
-    plan = plannedFor(printed, selection, printer, policy, cutMarks);
+    plan = plannedFor(printed, selection, printer, options);
 
     const QString who = printerName(printer);
+    if (!plan.notOnStock.isEmpty() || !plan.fitsNoPaperKeys.isEmpty()) {
+        QStringList lines;
+        const Stock *stock = Cases::installed().stock(options.stock);
+        for (const QString &key : plan.notOnStock)
+            lines.append(QStringLiteral("The %1 cover is not printed: %2 has no place for it.")
+                             .arg(coverName(CoverSet::kindFromKey(key).value_or(CoverKind::Front),
+                                            CoverSet::kindFromKey(key) ? QString() : key),
+                                  stock ? stock->menuText() : QStringLiteral("the label stock")));
+        for (const QString &key : plan.fitsNoPaperKeys)
+            lines.append(QStringLiteral("The %1 cover is not printed: no paper %2 offers holds it at its true size.")
+                             .arg(coverName(CoverKind::Front, key),
+                                  printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name));
+        if (plan.sheets.isEmpty()) {
+            tell(parent, lines.join(QLatin1Char('\n')));
+            return false;
+        }
+        if (!ask(parent, lines.join(QLatin1Char('\n')) + QStringLiteral("\nPrint the others?")))
+            return false;
+    }
     if (!plan.fitsNoPaper.isEmpty()) {
         QStringList lines;
         for (CoverKind kind : plan.fitsNoPaper) {
@@ -175,7 +298,7 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
         if (o.top > 0)
             edges.append(QStringLiteral("%1 at its top edge").arg(inchesAndMm(o.top)));
         if (!ask(parent, QStringLiteral("The %1 cover is larger than what %2 can print on %3 paper: %4 will not print. Print anyway?")
-                             .arg(CoverText::caption(o.kind), printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name,
+                             .arg(coverName(o.kind, o.key), printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name,
                                   PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")))))
             return false;
     }
@@ -198,18 +321,27 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
 
 void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, PaperPolicy policy)
 {
+    JobOptions options;
+    options.policy = policy;
+    cmdPrint_Click(set, parent, printer, options);
+}
+
+void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, const JobOptions &options)
+{
     printer.setTrackDefault(true);
 
     const Selection selection = set.selection();
     const PrinterCapabilities caps = printer.capabilities();
     SheetPlan plan;
-    if (PrintGroups::printedOf(selection.ticked).isEmpty()) {
+    if (PrintGroups::printedOf(selection.ticked).isEmpty() && selection.more.isEmpty()) {
         // Nothing to print (Print enabled by hand): the confirmation, and nothing after it.
         MsgBox::show(parent, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title);
         return;
     }
     const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
-    if (!planWithUser(parent, selection, caps, policy, plan, alignment.cutMarks))
+    JobOptions withMarks = options;
+    withMarks.cutMarks = alignment.cutMarks;
+    if (!planWithUser(parent, selection, caps, withMarks, plan))
         return;
     // Without any printer the covers go to a file: there is no printer to check.
     QString confirmation = confirmationText(selection, plan);
@@ -218,9 +350,18 @@ void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, Pape
         confirmation += QLatin1Char('\n') + lost;
     if (const QString unmarked = PrintAlignment::unmarkedLine(plan, caps, alignment); !unmarked.isEmpty())
         confirmation += QLatin1Char('\n') + unmarked;
+    for (const QString &soft : softLines(plan, selection))
+        confirmation += QLatin1Char('\n') + soft;
+    // A disc tray takes the disc itself; with no stock chosen the label goes there.
+    const bool onDisc = printsOnDiscTray(plan, caps, options);
+    if (onDisc)
+        confirmation += QLatin1Char('\n')
+                        + QStringLiteral("%1 has a disc tray: the label prints on the disc; load the printable disc in it as the printer's guide says.")
+                              .arg(printerName(caps));
     if (!caps.isFile && MsgBox::show(parent, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
         return;
     printer.setAdjustment(alignment.adjustment);
+    printer.setDiscMedium(onDisc ? caps.discAttribute : QString(), onDisc ? caps.discKeyword : QString());
 
     // Each step may fail; the job goes on with the next one regardless.
     replay(plan, selection, printer, OnFailure::GoOn,
@@ -265,7 +406,9 @@ bool replay(const SheetPlan &plan, const Selection &selection, Printer &printer,
             // A cover of words alone has no picture to draw.
             if (cover.picture.isNull() && !cover.words.isEmpty())
                 continue;
-            const bool drawn = cover.drawn == cover.clip
+            const bool drawn = !cover.disc.isEmpty()
+                                   ? printer.paintDiscPicture(cover.picture, cover.drawn, cover.clip, cover.disc, cover.hole)
+                               : cover.drawn == cover.clip
                                    ? printer.paintPicture(cover.picture, cover.drawn.x(), cover.drawn.y(),
                                                           cover.drawn.width(), cover.drawn.height())
                                    : printer.paintPictureClipped(cover.picture, cover.drawn, cover.clip);

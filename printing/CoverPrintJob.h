@@ -23,11 +23,21 @@ namespace CoverPrintJob {
 // What the job reads of the set, once: the ticked kinds and their pictures.
 using Selection = CoverSelection;
 
+// How the covers go onto paper beyond the selection.
+struct JobOptions
+{
+    PaperPolicy policy = PaperPolicy::Automatic;
+    QString stock;      // a pre-cut stock's key; empty: plain paper under `policy`
+    double bleedMm = 0; // how far each picture reaches past its cut; 0: not at all
+    bool cutMarks = false; // covers make room for their marks (SheetPlanner::makeRoomForMarks)
+};
+
 // Confirm, read the selection once, plan the sheets for the printer's
 // papers, tell the user what will not print as it should, then replay the
 // sheets on the printer. Questions and messages are parented to `parent`.
 void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer,
                     PaperPolicy policy = PaperPolicy::Automatic);
+void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, const JobOptions &options);
 
 // The plan for a selection on a printer, after what the user must be told
 // and agree to; false when the user cancelled or there is nothing to print.
@@ -36,6 +46,8 @@ void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer,
 // SheetPlanner::makeRoomForMarks).
 bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
                   PaperPolicy policy, SheetPlan &plan, bool cutMarks = false);
+bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
+                  const JobOptions &options, SheetPlan &plan);
 
 // Of the covers to print, those ticked without a picture, where the printer
 // is known (printing them would give blank paper).
@@ -46,6 +58,20 @@ QList<CoverKind> withoutPicture(const QList<CoverKind> &printed, const Selection
 // fit mode: what the job prints and the preview shows.
 SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection, const PrinterCapabilities &printer,
                      PaperPolicy policy, bool cutMarks = false);
+// The same on a stock or with bleed, and for the kind ticked on the "More" tab.
+SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection, const PrinterCapabilities &printer,
+                     const JobOptions &options);
+
+// A disc label going to a printer with a disc tray, on no label stock: it
+// prints on the disc in the tray, so the job asks for that medium.
+bool printsOnDiscTray(const SheetPlan &plan, const PrinterCapabilities &printer, const JobOptions &options);
+
+// A name for a planned cover in messages: "Front", "Slim CD case".
+QString coverName(CoverKind kind, const QString &key);
+
+// One line for each cover whose picture prints below 150 dpi on it:
+// "The Front cover prints at 106 dpi: it will look soft."
+QStringList softLines(const SheetPlan &plan, const Selection &selection);
 
 // The covers of one planned sheet with their pictures, as the painter draws them.
 QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selection);

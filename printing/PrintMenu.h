@@ -19,6 +19,10 @@ struct Commands
 
 void addItems(frmcovercreator &form, QMenu *fileMenu, const Commands &commands);
 
+// Paper > "Label Stock": "None (Plain Paper)" and each installed stock, a
+// submenu by brand, an item by part number; the choice is kept in `settings`.
+void addStockMenu(frmcovercreator &form, QMenu *paperMenu, PrintSettings *settings);
+
 // Inserts `action` right after the menu's action named `after` (at the end when there is none).
 void insertAfter(QMenu *menu, const char *after, QAction *action);
 

@@ -162,8 +162,16 @@ QImage PrintPreview::sheetImage(int index, double dpi) const
 void PrintPreview::open(const CoverSet &set, QWidget *parent, Printer &printer, PaperPolicy policy,
                         const std::function<void()> &print)
 {
+    CoverPrintJob::JobOptions options;
+    options.policy = policy;
+    open(set, parent, printer, options, print);
+}
+
+void PrintPreview::open(const CoverSet &set, QWidget *parent, Printer &printer, const CoverPrintJob::JobOptions &options,
+                        const std::function<void()> &print)
+{
     const CoverPrintJob::Selection selection = set.selection();
-    if (PrintGroups::printedOf(selection.ticked).isEmpty()) {
+    if (PrintGroups::printedOf(selection.ticked).isEmpty() && selection.more.isEmpty()) {
         MsgBox::show(parent, QStringLiteral("Please select a cover option to print!"), MsgBox::OKOnly | MsgBox::Critical,
                      QStringLiteral("No Cover Option Selected!"));
         return;
@@ -173,12 +181,14 @@ void PrintPreview::open(const CoverSet &set, QWidget *parent, Printer &printer, 
     QList<CoverKind> printed = PrintGroups::printedOf(selection.ticked);
     for (CoverKind kind : CoverPrintJob::withoutPicture(printed, selection, caps))
         printed.removeAll(kind);
-    const SheetPlan plan =
-        CoverPrintJob::plannedFor(printed, selection, caps, policy, PrintAlignment::storedFor(caps).cutMarks);
-    if (plan.sheets.isEmpty()) {
+    // The Cut Marks choice moves covers as the job's plan does.
+    CoverPrintJob::JobOptions withMarks = options;
+    withMarks.cutMarks = PrintAlignment::storedFor(caps).cutMarks;
+    const SheetPlan plan = CoverPrintJob::plannedFor(printed, selection, caps, withMarks);
+    if (plan.sheets.isEmpty() || (!selection.more.isEmpty() && selection.morePicture.isNull())) {
         // Nothing to show: say why, as Print would.
         SheetPlan unused;
-        CoverPrintJob::planWithUser(parent, selection, caps, policy, unused);
+        CoverPrintJob::planWithUser(parent, selection, caps, withMarks, unused);
         return;
     }
     QPointer<QWidget> window(parent);

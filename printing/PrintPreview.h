@@ -33,6 +33,8 @@ public:
     // `print` runs the real job once the preview was closed with Print.
     static void open(const CoverSet &set, QWidget *parent, Printer &printer, PaperPolicy policy,
                      const std::function<void()> &print);
+    static void open(const CoverSet &set, QWidget *parent, Printer &printer, const CoverPrintJob::JobOptions &options,
+                     const std::function<void()> &print = {});
 
 private:
     void paintSheets(QPrinter *printer);

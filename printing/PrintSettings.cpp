@@ -23,15 +23,36 @@ PaperPolicy PrintSettings::paperFromName(const QString &name)
     return PaperPolicy::Automatic;
 }
 
+namespace {
+
+QString readValue(const char *key)
+{
+    return Profile::readString(QString::fromLatin1(PrintSettings::Section), QString::fromLatin1(key), QString(),
+                               SettingsLocation::readPath(), 256);
+}
+
+bool writeValue(const char *key, const QString &value)
+{
+    return Profile::WritePrivateProfileString(QString::fromLatin1(PrintSettings::Section), QString::fromLatin1(key),
+                                              value, SettingsLocation::writePath());
+}
+
+} // namespace
+
 PrintSettings::PrintSettings()
 {
-    m_paper = paperFromName(Profile::readString(QString::fromLatin1(Section), QString::fromLatin1(PaperKey), QString(),
-                                                SettingsLocation::readPath(), 64));
+    m_paper = paperFromName(readValue(PaperKey));
+    m_stock = readValue(StockKey).trimmed();
+}
+
+bool PrintSettings::setStock(const QString &key)
+{
+    m_stock = key;
+    return writeValue(StockKey, key);
 }
 
 bool PrintSettings::setPaper(PaperPolicy policy)
 {
     m_paper = policy;
-    return Profile::WritePrivateProfileString(QString::fromLatin1(Section), QString::fromLatin1(PaperKey),
-                                              paperName(policy), SettingsLocation::writePath());
+    return writeValue(PaperKey, paperName(policy));
 }

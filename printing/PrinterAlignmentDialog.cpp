@@ -1,5 +1,7 @@
 #include "PrinterAlignmentDialog.h"
 
+#include "SheetPlan.h"
+
 #include "AlignmentSettings.h"
 #include "MsgBox.h"
 #include "PaperSizes.h"
@@ -8,6 +10,7 @@
 #include "frmcovercreator.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -17,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -69,6 +74,16 @@ PrinterAlignmentDialog::PrinterAlignmentDialog(const QString &printerName, const
         row.box->setAccessibleName(QString::fromLatin1(row.caption).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
         form->addRow(label, row.box);
     }
+    // The bleed is the same for every printer: half millimetres from 0 to 3.
+    m_bleed = new QComboBox(this);
+    m_bleed->setObjectName(QStringLiteral("cboBleed"));
+    for (int half = 0; half <= int(SheetPlanner::BleedMaxMm * 2); ++half)
+        m_bleed->addItem(QStringLiteral("%1 mm past each cut (File > Bleed)").arg(half / 2.0), half / 2.0);
+    setBleedMm(AlignmentSettings::bleedMm());
+    m_bleed->setAccessibleName(QStringLiteral("Bleed"));
+    auto *bleedCaption = new QLabel(QStringLiteral("&Bleed:"), this);
+    bleedCaption->setBuddy(m_bleed);
+    form->addRow(bleedCaption, m_bleed);
     layout->addLayout(form);
 
     auto *how = new QLabel(instructions(), this);
@@ -120,6 +135,18 @@ PrinterAdjustment PrinterAlignmentDialog::adjustment() const
     a.scaleXPercent = m_scaleX->value();
     a.scaleYPercent = m_scaleY->value();
     return AlignmentSettings::settled(a);
+}
+
+double PrinterAlignmentDialog::bleedMm() const
+{
+    return m_bleed->currentData().toDouble();
+}
+
+void PrinterAlignmentDialog::setBleedMm(double mm)
+{
+    // The nearest half millimetre offered.
+    const int index = m_bleed->findData(std::round(mm * 2) / 2.0);
+    m_bleed->setCurrentIndex(index >= 0 ? index : m_bleed->findData(SheetPlanner::BleedDefaultMm));
 }
 
 void PrinterAlignmentDialog::printPage()
@@ -203,7 +230,8 @@ void showDialog(QWidget *parent, Printer &printer)
     dialog.setPrintPage([&printer] { return printAlignmentPage(printer); });
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!AlignmentSettings::setAdjustmentFor(caps.name, dialog.adjustment()))
+    if (!AlignmentSettings::setAdjustmentFor(caps.name, dialog.adjustment())
+        || !AlignmentSettings::setBleedMm(dialog.bleedMm()))
         cannotSave(parent);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 class Printer;
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QMenu;
@@ -24,6 +25,9 @@ public:
     PrinterAlignmentDialog(const QString &printerName, const PrinterAdjustment &current, QWidget *parent);
 
     PrinterAdjustment adjustment() const;
+    // How far pictures reach past their cuts when File > Bleed is ticked, mm.
+    double bleedMm() const;
+    void setBleedMm(double mm);
     // Prints the alignment page; the dialog tells the user when it failed.
     void setPrintPage(std::function<bool()> print) { m_print = std::move(print); }
 
@@ -40,6 +44,7 @@ private:
     QDoubleSpinBox *m_down = nullptr;
     QDoubleSpinBox *m_scaleX = nullptr;
     QDoubleSpinBox *m_scaleY = nullptr;
+    QComboBox *m_bleed = nullptr;
     QPushButton *m_printButton = nullptr;
     QLabel *m_status = nullptr;
     std::function<bool()> m_print;

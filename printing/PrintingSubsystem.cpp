@@ -1,5 +1,6 @@
 #include "PrintingSubsystem.h"
 
+#include "AlignmentSettings.h"
 #include "App.h"
 #include "CoverPrintJob.h"
 #include "CupsDestinations.h"
@@ -38,6 +39,15 @@ PrintSettings &PrintingPlatform::settings()
     if (!printSettings)
         printSettings = std::make_unique<PrintSettings>();
     return *printSettings;
+}
+
+CoverPrintJob::JobOptions PrintingPlatform::jobOptions()
+{
+    CoverPrintJob::JobOptions options;
+    options.policy = settings().paper();
+    options.stock = settings().stock();
+    options.bleedMm = AlignmentSettings::bleedForJob();
+    return options;
 }
 
 PrintSetup &PrintingPlatform::setup()
@@ -88,7 +98,11 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
 {
     hooks.printCovers = [platform](frmcovercreator &form) {
         platform->dialogParent = &form;
-        CoverPrintJob::cmdPrint_Click(form.coverSet(), &form, *platform->printer, platform->settings().paper());
+        CoverPrintJob::cmdPrint_Click(form.coverSet(), &form, *platform->printer, platform->jobOptions());
+    };
+    hooks.coverPrinter = [weak = std::weak_ptr<PrintingPlatform>(platform)] {
+        const auto p = weak.lock();
+        return p && p->printer ? p->printer->capabilities() : PrinterCapabilities{};
     };
     hooks.addPrintMenuItems = [platform](frmcovercreator &form, QMenu *fileMenu) {
         PrintMenu::Commands commands;
@@ -96,7 +110,7 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
         commands.preview = [platform](frmcovercreator &f) {
             platform->dialogParent = &f;
             QPointer<frmcovercreator> window(&f);
-            PrintPreview::open(f.coverSet(), &f, *platform->printer, platform->settings().paper(), [window] {
+            PrintPreview::open(f.coverSet(), &f, *platform->printer, platform->jobOptions(), [window] {
                 if (window)
                     window->Print_Click();
             });

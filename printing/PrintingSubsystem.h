@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoverPrintJob.h"
 #include "PrintSetupDialog.h"
 
 #include <QPointer>
@@ -34,6 +35,8 @@ struct PrintingPlatform
 
     // Printing's own settings, read when first needed.
     PrintSettings &settings();
+    // What the next print asks for beyond the covers: paper, stock, bleed.
+    CoverPrintJob::JobOptions jobOptions();
     std::unique_ptr<PrintSettings> printSettings;
     // This run's printer and each printer's job choices (File > Print Setup).
     PrintSetup &setup();

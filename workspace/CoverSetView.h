@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CoverCatalogue.h"
+
 #include <QObject>
 
 class CoverSet;
@@ -19,6 +21,8 @@ public:
 
 private:
     void showAll();
+    void showResolution(CoverKind kind);
+    void showLook(CoverKind kind);
 
     CoverSet &m_set;
     frmcovercreator &m_window;

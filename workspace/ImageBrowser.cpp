@@ -1,5 +1,7 @@
 #include "ImageBrowser.h"
 
+#include "MoreTab.h"
+
 #include "BusyWindow.h"
 #include "CoverSet.h"
 #include "DirListBox.h"
@@ -74,14 +76,17 @@ void ImageBrowser::fileSelect_Click()
             continue;
         const QString path = FullPath(files->Path(), files->List(i));
         const std::optional<CoverKind> kind = m_window.coverSet().activeKind();
-        if (!kind)
+        const bool more = !kind && m_window.coverSet().isMoreActive() && !m_window.coverSet().moreKind().isEmpty();
+        if (!kind && !more)
             continue; // the Scan tab takes nothing from the browser
-        ImageControl *slot = m_window.slotFor(*kind);
+        ImageControl *slot = more ? m_window.moreTab()->slot() : m_window.slotFor(*kind);
         // Decoded only as large as the slot shows it, on this screen.
         const QSize cover = slot->size() * slot->devicePixelRatioF();
         PictureCodec::Refusal why = PictureCodec::Refusal::None;
         const Picture picture = m_loader(path, cover, &why);
-        if (!picture.isNull())
+        if (!picture.isNull() && more)
+            m_window.coverSet().putMorePicture(m_window.coverSet().moreKind(), picture, path);
+        else if (!picture.isNull())
             m_window.coverSet().putPicture(*kind, picture, path); // one undo step per file loaded
         else // the slot stays as it was; the user is told why without a box to dismiss
             slot->showNotice(PictureCodec::refusalText(files->List(i), why == PictureCodec::Refusal::None

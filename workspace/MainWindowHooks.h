@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrinterCapabilities.h"
+
 #include <functional>
 
 class QMenu;
@@ -24,6 +26,8 @@ struct MainWindowHooks
     // Printing's own File menu items beyond Print and Select Printer; the
     // subsystem places them in the menu it is handed.
     std::function<void(frmcovercreator &, QMenu *fileMenu)> addPrintMenuItems;
+    // What the printer the covers go to can print (the cover editor shades the rest).
+    std::function<PrinterCapabilities()> coverPrinter;
 
     // Album: File > Open Album Folder... and Read Disc..., placed by the
     // subsystem in the menu it is handed; folder drops then go to it too.

@@ -3,6 +3,7 @@
 #include "AlbumMenu.h"
 #include "BusyWindow.h"
 #include "ContextMenuAccessible.h"
+#include "CoverEditor.h"
 #include "CoverSet.h"
 #include "ImageControl.h"
 #include "PictureCodec.h"
@@ -113,6 +114,8 @@ QMenu *SlotPictures::buildMenu(CoverKind kind)
         connect(action, &QAction::triggered, this, [this, kind, mode] { setFitMode(kind, mode); });
     }
     menu->addSeparator();
+    QAction *edit = menu->addAction(QStringLiteral("Edit Cover..."));
+    connect(edit, &QAction::triggered, this, [this, kind] { editCover(kind); });
     QAction *paste = menu->addAction(QStringLiteral("Paste"));
     paste->setShortcut(QKeySequence::Paste); // shown only: the window's shortcut does the work
     paste->setShortcutContext(Qt::WidgetShortcut);
@@ -154,9 +157,26 @@ std::optional<CoverKind> SlotPictures::kindOfTab(int tab) const
     return CoverCatalogue::kinds()[size_t(tab)];
 }
 
+CoverEditor *SlotPictures::editCover(CoverKind kind)
+{
+    QPointer<CoverEditor> &editor = m_editors[size_t(CoverCatalogue::index(kind))];
+    if (!editor)
+        editor = new CoverEditor(m_window.coverSet(), kind, &m_window, m_window.hooks().coverPrinter);
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+    return editor;
+}
+
 bool SlotPictures::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonDblClick) {
+        if (const std::optional<CoverKind> kind = kindOfSlot(watched)) {
+            editCover(*kind);
+            return true;
+        }
+    }
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return QObject::eventFilter(watched, event);
     auto *drop = static_cast<QDropEvent *>(event);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "CoverCatalogue.h"
+#include "CoverEditor.h"
 #include "FitModeSettings.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 #include <optional>
@@ -36,6 +38,10 @@ public:
     void setFitMode(CoverKind kind, FitMode mode);
     const FitModeSettings &settings() const { return m_settings; }
 
+    // "Edit Cover...": the kind's cover editor, opened or brought forward.
+    CoverEditor *editCover(CoverKind kind);
+    CoverEditor *editorFor(CoverKind kind) const { return m_editors[size_t(CoverCatalogue::index(kind))]; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -49,4 +55,5 @@ private:
     frmcovercreator &m_window;
     FitModeSettings m_settings;
     std::array<QMenu *, CoverCatalogue::KindCount> m_menus{};
+    std::array<QPointer<CoverEditor>, CoverCatalogue::KindCount> m_editors{};
 };

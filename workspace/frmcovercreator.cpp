@@ -11,6 +11,7 @@
 #include "SlotPictures.h"
 #include "AlbumMenu.h"
 #include "ImageControl.h"
+#include "MoreTab.h"
 #include "PictureCodec.h"
 #include "MsgBox.h"
 #include "PrintOptionRules.h"
@@ -98,6 +99,8 @@ frmcovercreator::frmcovercreator(MainWindowHooks hooks, QWidget *parent)
     m_slotPictures = new SlotPictures(*this);
     // From here on the slots, boxes and tabs show the cover set.
     m_coverSetView = std::make_unique<CoverSetView>(*m_coverSet, *this);
+    // Today's cases and the user's own kinds, after Scan; the window owns it.
+    m_moreTab = new MoreTab(*this);
     // Pictures loaded from here on are decoded for the screen as large as a slot shows them.
     m_coverSet->setScreenCover(m_slots[0]->size() * m_slots[0]->devicePixelRatioF());
 
@@ -164,6 +167,18 @@ void frmcovercreator::buildEditMenu()
     redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     edit->addAction(undo);
     edit->addAction(redo);
+
+    // The open cover's editor; the Scan tab has none.
+    edit->addSeparator();
+    QAction *editCover = edit->addAction(QStringLiteral("Edit Cover..."));
+    editCover->setObjectName(QStringLiteral("editCover"));
+    const auto follow = [this, editCover] { editCover->setEnabled(m_coverSet->activeKind().has_value()); };
+    follow();
+    connect(m_coverSet.get(), &CoverSet::activeKindChanged, editCover, follow);
+    connect(editCover, &QAction::triggered, this, [this] {
+        if (const std::optional<CoverKind> kind = m_coverSet->activeKind())
+            m_slotPictures->editCover(*kind);
+    });
 }
 
 void frmcovercreator::buildToolbar(QWidget *client)

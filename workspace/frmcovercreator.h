@@ -16,6 +16,7 @@ class DriveListBox;
 class FileListBox;
 class ImageBrowser;
 class ImageControl;
+class MoreTab;
 class QAction;
 class QGroupBox;
 class QLineEdit;
@@ -55,12 +56,14 @@ public:
     QAction *menuItem(const QString &name) const;
     ImageBrowser *browser() const { return m_browser; }
     SlotPictures *slotPictures() const { return m_slotPictures; }
+    MoreTab *moreTab() const { return m_moreTab; }
     // File > Open Album Folder... and Read Disc...; none when the album
     // subsystem is not part of this build.
     AlbumMenu *albumMenu() const;
 
     // The document the window shows: pictures, fit modes, ticks, open tab.
     CoverSet &coverSet() const { return *m_coverSet; }
+    const MainWindowHooks &hooks() const { return m_hooks; }
 
     bool InTray() const { return m_inTray; }
     void setInTray(bool inTray) { m_inTray = inTray; }
@@ -120,6 +123,7 @@ private:
     QTimer *m_timer2 = nullptr;
     ImageBrowser *m_browser = nullptr;
     SlotPictures *m_slotPictures = nullptr;
+    MoreTab *m_moreTab = nullptr;
     bool m_inTray = false;
     bool m_loaded = false;
     bool m_unloading = false;

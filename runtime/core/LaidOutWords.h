@@ -26,6 +26,7 @@ struct WordRun
     Effect effect = Effect::None;
     QColor effectColor = Qt::white;
     double effectMm = 0.3; // outline width, or the shadow's offset right and down
+    int block = -1;        // which block of the cover's words it belongs to
 };
 
 struct LaidOutWords

@@ -39,10 +39,27 @@ public:
             return false;
         return paintPicture(picture, drawn.x(), drawn.y(), drawn.width(), drawn.height());
     }
+    // The same for a round cover (a disc label): only what lies inside the
+    // circle filling `disc` and outside its centred hole of `hole` diameter
+    // shows. Printers that cannot cut a circle draw it as a square cover.
+    virtual bool paintDiscPicture(const Picture &picture, const QRectF &drawn, const QRectF &clip, const QRectF &disc,
+                                  double hole)
+    {
+        Q_UNUSED(disc);
+        Q_UNUSED(hole);
+        return paintPictureClipped(picture, drawn, clip);
+    }
     // Words over the cover at `cover` (twips from the top-left of the
     // printable area), laid out in millimetres from its top-left, drawn after
     // the page's pictures. False when they could not be drawn.
     virtual bool paintWords(const QRectF &, const LaidOutWords &) { return false; }
+    // The next document asks for this medium (a disc tray: "media-source",
+    // "disc"); empty: the queue's own. Printers without media ignore it.
+    virtual void setDiscMedium(const QString &attribute, const QString &keyword)
+    {
+        Q_UNUSED(attribute);
+        Q_UNUSED(keyword);
+    }
     virtual bool newPage() = 0;
     virtual bool endDoc() = 0;
     virtual QString deviceName() const = 0;

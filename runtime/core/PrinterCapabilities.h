@@ -31,6 +31,9 @@ struct PrinterCapabilities
     // It offers a disc-tray medium (IPP media-source or media-type "disc..."):
     // disc labels can print straight onto discs.
     bool discTray = false;
+    // The attribute and keyword that ask for it ("media-source", "disc").
+    QString discAttribute;
+    QString discKeyword;
 
     bool accepting = true;
     bool stopped = false;

@@ -91,7 +91,13 @@ void readState(const char *name, const QByteArray &printerUri, PrinterCapabiliti
     for (const char *attribute : {"media-source-supported", "media-type-supported"})
         if (ipp_attribute_t *a = ippFindAttribute(response, attribute, IPP_TAG_ZERO))
             for (int i = 0; i < ippGetCount(a); ++i)
-                caps.discTray = caps.discTray || PrinterCapabilities::isDiscKeyword(QString::fromUtf8(ippGetString(a, i, nullptr)));
+                if (const QString keyword = QString::fromUtf8(ippGetString(a, i, nullptr));
+                    !caps.discTray && PrinterCapabilities::isDiscKeyword(keyword)) {
+                    caps.discTray = true;
+                    // Asked for by the attribute's own name: "media-source" of "media-source-supported".
+                    caps.discAttribute = QString::fromLatin1(attribute).remove(QLatin1String("-supported"));
+                    caps.discKeyword = keyword;
+                }
     if (ipp_attribute_t *a = ippFindAttribute(response, "media-default", IPP_TAG_ZERO)) {
         const char *media = ippGetString(a, 0, nullptr);
         if (media) {

@@ -5,6 +5,7 @@
 #include "PdfDevice.h"
 #include "PictureAtSize.h"
 #include "PictureCodec.h"
+#include "PicturePlacement.h"
 #include "Twips.h"
 
 #include <QPainter>
@@ -35,7 +36,7 @@ bool coverIsDrawable(const SheetCover &cover)
 QSize embeddedSize(const SheetGeometry &sheet, const SheetCover &cover, const SheetPaintOptions &options)
 {
     const QRectF target = SheetPainter::deviceRect(sheet, cover.drawn, options);
-    const QSize source = cover.picture.size();
+    const QSize source = cover.turn % 180 == 0 ? cover.picture.size() : cover.picture.size().transposed();
     return QSize(std::clamp(static_cast<int>(std::ceil(target.width() - 1e-6)), 1, source.width()),
                  std::clamp(static_cast<int>(std::ceil(target.height() - 1e-6)), 1, source.height()));
 }
@@ -56,7 +57,8 @@ struct Plan
 Plan planFor(const SheetGeometry &sheet, const SheetCover &cover, bool embedJpeg, const SheetPaintOptions &options)
 {
     Plan plan;
-    if (!embedJpeg || cover.picture.format() != "jpeg")
+    // A picture turned by hand is turned in pixels.
+    if (!embedJpeg || cover.picture.format() != "jpeg" || cover.turn != 0)
         return plan;
     const QByteArray bytes = cover.picture.encoded();
     // A turned picture takes the pixel route, where the picture module
@@ -216,7 +218,8 @@ PreparedCover prepareByPlan(const SheetGeometry &sheet, const SheetCover &cover,
         break;
     }
     const bool jpeg = picture.format() == "jpeg";
-    prepared.image = pictureAtSize(picture, size);
+    prepared.image = cover.turn == 0 ? pictureAtSize(picture, size)
+                                     : Placement::turned(pictureAtSize(picture, Placement::turnedSize(size, cover.turn).toSize()), cover.turn);
     prepared.lossless = !jpeg;
     if (plan.route != Route::Pixels && !prepared.image.isNull()) {
         // Encoded here, in parallel with the others, not while the page is drawn.

@@ -51,6 +51,9 @@ struct SheetCover
     // centred hole of `hole` diameter shows. Twips, as the others.
     QRectF disc{};
     double hole = 0;
+    // The picture turned this far clockwise (0, 90, 180, 270) before it is
+    // drawn into `drawn`, which is then in the turned picture's shape.
+    int turn = 0;
 };
 
 // How a sheet is painted beyond its covers.

@@ -248,6 +248,19 @@ bool SystemPrinter::paintPicture(const Picture &picture, double x, double y, dou
 
 bool SystemPrinter::paintPictureClipped(const Picture &picture, const QRectF &drawn, const QRectF &clip)
 {
+    return addCover(SheetCover{picture, drawn, clip, {}, {}});
+}
+
+bool SystemPrinter::paintDiscPicture(const Picture &picture, const QRectF &drawn, const QRectF &clip, const QRectF &disc,
+                                     double hole)
+{
+    return addCover(SheetCover{picture, drawn, clip, {}, {}, disc, hole});
+}
+
+bool SystemPrinter::addCover(const SheetCover &cover)
+{
+    const Picture &picture = cover.picture;
+    const QRectF &drawn = cover.drawn;
     if (picture.isNull() || !(drawn.width() > 0) || !(drawn.height() > 0) || !std::isfinite(drawn.x())
         || !std::isfinite(drawn.y()))
         return false;
@@ -256,7 +269,7 @@ bool SystemPrinter::paintPictureClipped(const Picture &picture, const QRectF &dr
     if (!openDocument())
         return false;
     // Drawn with the page's other pictures, so that they are prepared side by side.
-    m_doc->covers.append(SheetCover{picture, drawn, clip, {}, {}});
+    m_doc->covers.append(cover);
     return true;
 }
 
@@ -358,6 +371,9 @@ bool SystemPrinter::endDoc()
     };
     if (m_jobOptions)
         options += m_jobOptions(doc->destination);
+    // A disc label printed straight onto a disc: the tray, not the paper.
+    if (!m_discMedium.first.isEmpty() && !m_discMedium.second.isEmpty() && !doc->alignmentPage)
+        options.append(m_discMedium);
     if (doc->alignmentPage)
         options.append(qMakePair(QByteArray("copies"), QByteArray("1")));
     QString error;

@@ -5,6 +5,8 @@
 #include "PrinterCapabilities.h"
 #include "SheetPainter.h"
 
+#include <QPair>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +38,12 @@ public:
     bool setOrientation(int orientation) override;
     bool paintPicture(const Picture &picture, double x, double y, double width, double height) override;
     bool paintPictureClipped(const Picture &picture, const QRectF &drawn, const QRectF &clip) override;
+    bool paintDiscPicture(const Picture &picture, const QRectF &drawn, const QRectF &clip, const QRectF &disc,
+                          double hole) override;
+    void setDiscMedium(const QString &attribute, const QString &keyword) override
+    {
+        m_discMedium = {attribute.toUtf8(), keyword.toUtf8()};
+    }
     bool newPage() override;
     bool endDoc() override;
     QString deviceName() const override;
@@ -96,11 +104,13 @@ private:
     bool open(std::unique_ptr<Document> doc);
     bool applyLayout(bool firstPage);
     bool drawPage();
+    bool addCover(const SheetCover &cover);
 
     std::unique_ptr<Document> m_doc;
     FallbackFile m_fallback;
     JobPrinter m_jobPrinter;
     JobOptions m_jobOptions;
+    QPair<QByteArray, QByteArray> m_discMedium; // asked for when set
     FileFailed m_fileFailed;
     QString m_fixedDevice;
     QString m_lastError;

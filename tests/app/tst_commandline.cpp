@@ -328,7 +328,8 @@ void CommandLineTest::a_pdf_never_replaces_what_is_not_a_plain_file()
 
     const Node now = nodeAt(target);
     if (refusal.isEmpty()) {
-        QCOMPARE(r.err, QString());
+        // The test's picture is a few pixels: named as soft, printed all the same.
+        QCOMPARE(r.err, QStringLiteral("kovra2: The Front cover prints at 0 dpi: it will look soft.\n"));
         QCOMPARE(r.status, 0);
         QCOMPARE(now.type, mode_t(S_IFREG));
         QVERIFY(now.content.startsWith("%PDF-"));

@@ -273,7 +273,7 @@ void SlotPicturesTest::the_slot_menu_sets_the_fit_mode_and_it_is_kept()
     for (QAction *a : menu->actions())
         if (!a->isSeparator())
             captions << a->text();
-    QCOMPARE(captions, QStringList({"Stretch", "Fit", "Fill", "Paste"}));
+    QCOMPARE(captions, QStringList({"Stretch", "Fit", "Fill", "Edit Cover...", "Paste"}));
     QVERIFY(action(menu, QStringLiteral("Stretch"))->isChecked()); // the default
 
     action(menu, QStringLiteral("Fill"))->trigger();
@@ -318,23 +318,27 @@ void SlotPicturesTest::the_menu_key_opens_the_open_cover_slots_menu()
 
 void SlotPicturesTest::the_slot_shows_the_picture_as_its_mode_promises_data()
 {
-    // The slot is 369 x 283 pixels, 367 x 281 inside its border; the picture
-    // is 2:1. Fit: 367 x 183.5, white above and below (y < 49.75, y > 233.25).
-    // Fill: 562 x 281 from x = -96.5, so the stripes change at x = 44, 184.5
-    // and 325. Stretch: at x = 92.75, 184.5 and 276.25.
+    // The slot is 369 x 283 pixels, 367 x 281 inside its border; the Front
+    // cover is square, so it shows as 281 x 281 from x = 44, the rest of the
+    // box in the window colour (0 below). The picture is 2:1.
+    // Stretch: the stripes change at x = 114.25, 184.5 and 254.75.
+    // Fit: 281 x 140.5, white above and below (y < 71.25, y > 211.75).
+    // Fill: 562 x 281 from x = -96.5: only B and C show, changing at 184.5.
+    // (Before, the picture filled the whole box, which is not what prints.)
     QTest::addColumn<int>("mode");
     QTest::addColumn<QList<QPoint>>("points");
     QTest::addColumn<QList<QRgb>>("colours");
     const QRgb W = qRgb(255, 255, 255);
+    const QRgb Window = 0;
     QTest::newRow("Stretch") << int(FitMode::Stretch)
-                             << QList<QPoint>{{10, 5}, {60, 140}, {100, 140}, {270, 278}, {282, 140}, {362, 5}}
-                             << QList<QRgb>{A, A, B, C, D, D};
+                             << QList<QPoint>{{10, 140}, {60, 5}, {150, 140}, {220, 278}, {300, 140}, {360, 140}}
+                             << QList<QRgb>{Window, A, B, C, D, Window};
     QTest::newRow("Fit") << int(FitMode::Fit)
-                         << QList<QPoint>{{184, 30}, {184, 250}, {60, 60}, {100, 140}, {270, 225}, {360, 140}}
-                         << QList<QRgb>{W, W, A, B, C, D};
+                         << QList<QPoint>{{184, 30}, {184, 250}, {60, 140}, {150, 140}, {220, 200}, {300, 80}, {10, 140}}
+                         << QList<QRgb>{W, W, A, B, C, D, Window};
     QTest::newRow("Fill") << int(FitMode::Fill)
-                          << QList<QPoint>{{10, 5}, {40, 140}, {60, 140}, {180, 278}, {320, 140}, {330, 5}}
-                          << QList<QRgb>{A, A, B, B, C, D};
+                          << QList<QPoint>{{10, 5}, {50, 140}, {180, 278}, {190, 5}, {320, 140}, {340, 140}}
+                          << QList<QRgb>{Window, B, B, C, C, Window};
 }
 
 void SlotPicturesTest::the_slot_shows_the_picture_as_its_mode_promises()
@@ -347,8 +351,9 @@ void SlotPicturesTest::the_slot_shows_the_picture_as_its_mode_promises()
     m_window->coverSet().setPicture(CoverKind::Front, Picture::fromImage(stripes()));
     m_window->slotPictures()->setFitMode(CoverKind::Front, FitMode(mode));
     const QImage shown = slot->grab().toImage();
+    const QRgb window = slot->palette().color(QPalette::Window).rgb();
     for (qsizetype i = 0; i < points.size(); ++i)
-        QVERIFY2(near(shown.pixel(points[i]), colours[i]),
+        QVERIFY2(near(shown.pixel(points[i]), colours[i] == 0 ? window : colours[i]),
                  qPrintable(QStringLiteral("at %1,%2: %3").arg(points[i].x()).arg(points[i].y())
                                 .arg(QColor(shown.pixel(points[i])).name())));
 }

@@ -265,7 +265,7 @@ private slots:
         if (unmarked.isEmpty())
             QVERIFY2(!messages.last().contains(QStringLiteral("cut marks")), qPrintable(messages.last()));
         else
-            QVERIFY2(messages.last().endsWith(QLatin1Char('\n') + unmarked), qPrintable(messages.last()));
+            QVERIFY2(messages.last().split(QLatin1Char('\n')).contains(unmarked), qPrintable(messages.last()));
 
         const PrinterCapabilities caps = CupsPrinterInfo::read(a);
         SheetPlan plan = SheetPlanner::plan(ticked, PaperPolicy::Automatic, caps);

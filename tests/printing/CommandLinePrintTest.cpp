@@ -688,7 +688,8 @@ private slots:
         m_cups->clearOutputs();
         const QString dvd = m_files.value(QStringLiteral("dvd"));
         const Result r = throughProgram(program, {"--print", "--printer", "KovraB", "--dvd", dvd}, env);
-        QCOMPARE(r.err, QString());
+        // 1200 pixels across 10.69 inches: named on standard error, printed all the same.
+        QCOMPARE(r.err, QStringLiteral("kovra2: The DVD cover prints at 112 dpi: it will look soft.\n"));
         QCOMPARE(r.out, QStringLiteral("1 sheet of Legal paper sent to KovraB.\n"));
         QCOMPARE(r.status, 0);
         QVERIFY(m_cups->waitForJobs());
@@ -748,7 +749,8 @@ private slots:
                       QStringLiteral("--dvd"), m_files.value(QStringLiteral("dvd"))});
         const Result r = throughProgram(command, arguments, env);
         QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(r.err, QString());
+        // 1200 pixels across 10.69 inches: named on standard error, printed all the same.
+        QCOMPARE(r.err, QStringLiteral("kovra2: The DVD cover prints at 112 dpi: it will look soft.\n"));
         QCOMPARE(r.out, QStringLiteral("1 sheet of Legal paper sent to KovraB.\n"));
         QCOMPARE(r.status, 0);
         QVERIFY(m_cups->waitForJobs());

@@ -13,6 +13,7 @@
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
 #include "PdfProbe.h"
+#include "SoftCovers.h"
 #include "SheetMeasure.h"
 #include "PictureLoader.h"
 #include "RecordingMsgBox.h"
@@ -215,7 +216,8 @@ private slots:
         s->form->cmdPrint()->click();
 
         QCOMPARE(s->boxes.shown.size(), 1);
-        QCOMPARE(s->boxes.shown[0].text, confirmation);
+        // The test's pictures are small: the confirmation names those that will look soft.
+        QCOMPARE(s->boxes.shown[0].text, confirmation + softLines(*s->form, ticked));
         QCOMPARE(s->boxes.shown[0].title, QStringLiteral("Printing Covers"));
         QVERIFY(m_cups->waitForJobs());
         // The job itself asks for colour, whatever the queue's default.

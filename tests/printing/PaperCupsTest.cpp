@@ -9,6 +9,7 @@
 #include "ImageControl.h"
 #include "MainWindowHooks.h"
 #include "PdfProbe.h"
+#include "SoftCovers.h"
 #include "PrintingWindow.h"
 #include "SheetMeasure.h"
 #include "PictureLoader.h"
@@ -182,7 +183,8 @@ class PaperCupsTest : public QObject
         tickCovers(*s->form, ticked);
         s->form->cmdPrint()->click();
         QVERIFY(!s->boxes.shown.isEmpty());
-        QCOMPARE(s->boxes.shown.last().text, confirmation);
+        // The test's pictures are small: the confirmation names those that will look soft.
+        QCOMPARE(s->boxes.shown.last().text, confirmation + softLines(*s->form, ticked));
         QVERIFY(m_cups->waitForJobs());
         const QByteArray job = m_cups->lastJobAttributes();
         QVERIFY2(job.contains(QByteArray("print-scaling\x00\x04" "none", 19)), "the job asks for no scaling");
@@ -384,6 +386,9 @@ private slots:
         s->boxes.answers = {answer, MsgBox::OK};
         s->form->cmdPrint()->click();
         QVERIFY(!s->boxes.shown.isEmpty());
+        // The test's pictures are small: the confirmation names those that will look soft.
+        if (message.startsWith(QLatin1String("Please make sure")))
+            message += softLines(*s->form, ticked);
         QCOMPARE(s->boxes.shown.last().text, message);
         QCOMPARE(s->boxes.shown.last().title, QStringLiteral("Printing Covers"));
         QVERIFY(m_cups->waitForJobs());
@@ -500,12 +505,13 @@ private slots:
         QStringList names;
         for (QAction *a : file->actions())
             names.append(a->objectName());
-        QCOMPARE(names, (QStringList{"Print", "PrintPreview", "lineage", "A", "PrintSetup", "Paper", "PrinterAlignment", "CutMarks", "lineage2", "exit"}));
+        QCOMPARE(names, (QStringList{"Print", "PrintPreview", "lineage", "A", "PrintSetup", "Paper", "PrinterAlignment", "CutMarks", "Bleed", "lineage2", "exit"}));
         QCOMPARE(paperChoice(*s->form, "PrintPreview")->text().remove(QLatin1Char('&')), QStringLiteral("Print Preview"));
         QStringList captions;
         for (QAction *a : paperChoice(*s->form, "Paper")->menu()->actions())
             captions.append(a->text().remove(QLatin1Char('&')));
-        QCOMPARE(captions, (QStringList{"Automatic", "Letter and Legal", "A4"}));
+        // The three paper choices, then the pre-cut stock below a line.
+        QCOMPARE(captions, (QStringList{"Automatic", "Letter and Legal", "A4", "", "Label Stock"}));
     }
 
     void the_preview_shows_the_sheets_the_printer_gets_data()

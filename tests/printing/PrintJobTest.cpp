@@ -8,6 +8,7 @@
 #include "MainWindowHooks.h"
 #include "RecordingMsgBox.h"
 #include "RecordingPrinter.h"
+#include "SoftCovers.h"
 #include "frmcovercreator.h"
 
 #include <QPushButton>
@@ -101,8 +102,10 @@ private slots:
         form->cmdPrint()->click();
 
         QCOMPARE(boxes.shown.size(), 1);
-        QCOMPARE(boxes.shown[0].text, legal ? QStringLiteral("Please make sure your printer is on and you are using LEGAL sized paper!")
-                                             : QStringLiteral("Please make sure your printer is on and full of paper."));
+        // The test's pictures are a few pixels: the confirmation names them as soft.
+        QCOMPARE(boxes.shown[0].text, (legal ? QStringLiteral("Please make sure your printer is on and you are using LEGAL sized paper!")
+                                             : QStringLiteral("Please make sure your printer is on and full of paper."))
+                                          + softLines(*form, ticked));
         QCOMPARE(boxes.shown[0].title, QStringLiteral("Printing Covers"));
         QCOMPARE(boxes.shown[0].flags, MsgBox::OKCancel | MsgBox::Information);
         QCOMPARE(m_printer.calls, calls);
@@ -190,6 +193,10 @@ private slots:
         QStringList shown;
         for (const auto &b : boxes.shown)
             shown.append(b.text);
+        // The test's pictures are a few pixels: the confirmation names them as soft.
+        for (QString &text : texts)
+            if (text.startsWith(QLatin1String("Please make sure")))
+                text += softLines(*form, ticked);
         QCOMPARE(shown, texts);
         QCOMPARE(m_printer.calls, calls);
     }

@@ -243,9 +243,11 @@ private slots:
         tickCovers(*s->form, {CoverKind::Front});
         s->form->cmdPrint()->click();
         QVERIFY(m_cups->waitForJobs());
+        // The server may list the new job a moment before it lists its attributes.
+        QTRY_VERIFY_WITH_TIMEOUT(newestJob().value("copies") == "3", 5000);
         const auto job = newestJob();
         QVERIFY2(job.value("job-printer-uri").endsWith("/" + Plain.toUtf8()), job.value("job-printer-uri").constData());
-        QCOMPARE(job.value("copies"), QByteArray("3"));
+        QVERIFY2(job.value("copies") == "3", dump(job).constData());
         QCOMPARE(job.value("print-color-mode"), QByteArray("color"));
     }
 

@@ -48,7 +48,7 @@ private slots:
     void window_has_its_caption_and_buttons();
     void controls_sit_at_their_places_data();
     void controls_sit_at_their_places();
-    void nine_tabs_in_one_row_each_with_its_slot();
+    void ten_tabs_in_one_row_each_with_its_slot();
     void check_boxes_have_catalogue_captions_and_tips();
     void print_button_starts_disabled();
     void menus_hold_every_item_in_order_data();
@@ -139,13 +139,14 @@ void MainWindowTest::controls_sit_at_their_places()
         QCOMPARE(control->toolTip(), text);
 }
 
-void MainWindowTest::nine_tabs_in_one_row_each_with_its_slot()
+void MainWindowTest::ten_tabs_in_one_row_each_with_its_slot()
 {
     frmcovercreator w;
     w.resize(w.fixedClientSize());
     w.show();
     SSTab *tabs = w.SSTab1();
-    const QStringList captions = {"Front", "Inside", "Back", "DVD", "Mini", "PSP", "DS", "SLIM", "Scan"};
+    // "More" comes after Scan, so that stored tab numbers keep their meaning.
+    const QStringList captions = {"Front", "Inside", "Back", "DVD", "Mini", "PSP", "DS", "SLIM", "Scan", "More"};
     QCOMPARE(tabs->count(), captions.size());
     const int rowTop = tabs->tabBar()->tabRect(0).top();
     for (int i = 0; i < captions.size(); ++i) {
@@ -153,7 +154,9 @@ void MainWindowTest::nine_tabs_in_one_row_each_with_its_slot()
         const QRect r = tabs->tabBar()->tabRect(i);
         QCOMPARE(r.top(), rowTop);
         QVERIFY2(tabs->tabBar()->geometry().contains(tabs->tabBar()->mapTo(tabs, r.bottomRight())), qPrintable(captions[i]));
-        const QString slotName = i < 8 ? QStringLiteral("Image%1").arg(i + 1) : QStringLiteral("Image20");
+        const QString slotName = i < 8    ? QStringLiteral("Image%1").arg(i + 1)
+                                 : i == 8 ? QStringLiteral("Image20")
+                                          : QStringLiteral("ImageMore");
         auto *slot = tabs->page(i)->findChild<ImageControl *>(slotName);
         QVERIFY2(slot, qPrintable(slotName));
         QVERIFY(slot->picture().isNull());
@@ -161,7 +164,7 @@ void MainWindowTest::nine_tabs_in_one_row_each_with_its_slot()
     QCOMPARE(tabs->Tab(), 0);
     tabs->setTab(4);
     QCOMPARE(tabs->Caption(), QStringLiteral("Mini"));
-    tabs->setTab(9);
+    tabs->setTab(10);
     QCOMPARE(tabs->Tab(), 4);
 }
 
