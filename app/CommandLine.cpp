@@ -12,6 +12,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -154,6 +155,14 @@ CommandLine::CommandLine()
                QStringLiteral("FILE"))
     , m_font(QStringLiteral("font"), QStringLiteral("With --print: the font family of the words."),
              QStringLiteral("FAMILY"))
+    , m_album(QStringLiteral("album"),
+              QStringLiteral("With --print: fill the covers from the album in this folder (or CUE sheet): its "
+                             "pictures and words. Prints Front and Back, or the covers named, which may then "
+                             "go without a picture file."),
+              QStringLiteral("DIR"))
+    , m_disc(QStringLiteral("disc"),
+             QStringLiteral("With --album: only this disc of an album of several (default: all discs)."),
+             QStringLiteral("N"))
 {
     QCommandLineParser &p = m_parser;
     p.setApplicationDescription(
@@ -162,6 +171,7 @@ CommandLine::CommandLine()
                        "  kovra2 --print [--printer NAME] [--pdf FILE [--dpi N]] [--paper auto|letter|a4]\n"
                        "         [--title TEXT] [--artist TEXT] [--spine TEXT] [--tracks FILE] [--font FAMILY] COVERS\n"
                        "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4] SET.kovra\n"
+                       "  kovra2 --print --album DIR [--disc N] [--pdf FILE] ... [COVERS]\n"
                        "COVERS are any of --front, --inside and --back, or one of --dvd, --mini,\n"
                        "--psp, --ds and --slim, each with its picture file; a cover set prints the\n"
                        "covers ticked in it. Exit status: 0 when the covers were printed or written,\n"
@@ -181,7 +191,7 @@ CommandLine::CommandLine()
     p.addOption(m_stock);
     p.addOption(m_bleed);
     p.addOption(m_dpi);
-    for (const QCommandLineOption *words : {&m_title, &m_artist, &m_spine, &m_tracks, &m_font})
+    for (const QCommandLineOption *words : {&m_title, &m_artist, &m_spine, &m_tracks, &m_font, &m_album, &m_disc})
         p.addOption(*words);
     for (CoverKind kind : CoverCatalogue::kinds()) {
         m_covers.append(QCommandLineOption(
@@ -225,7 +235,7 @@ CommandLine::Parsed CommandLine::parseArguments(const QStringList &arguments)
 {
     QCommandLineParser &p = m_parser;
     Parsed result;
-    if (!p.parse(arguments)) {
+    if (!p.parse(withAlbumCovers(arguments))) {
         result.command = Command::Error;
         result.error = p.errorText();
         return result;
@@ -253,11 +263,40 @@ CommandLine::Parsed CommandLine::parseArguments(const QStringList &arguments)
     return result;
 }
 
+// With --album a cover may be named without its picture file ("--album DIR
+// --front"): the album gives it. The parser wants a value for every cover
+// option, so an empty one stands in where none follows.
+QStringList CommandLine::withAlbumCovers(const QStringList &arguments) const
+{
+    const auto named = [](const QString &argument, const QString &name) {
+        return argument == QLatin1String("--") + name || argument == QLatin1Char('-') + name;
+    };
+    const QString album = m_album.names().constFirst();
+    const bool withAlbum = std::any_of(arguments.begin(), arguments.end(), [&](const QString &a) {
+        return named(a, album) || a.startsWith(QLatin1String("--") + album + QLatin1Char('='))
+               || a.startsWith(QLatin1Char('-') + album + QLatin1Char('='));
+    });
+    if (!withAlbum)
+        return arguments;
+    QStringList out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        out.append(arguments[i]);
+        if (i == 0 || arguments[i] == QLatin1String("--"))
+            continue;
+        const bool cover = std::any_of(m_covers.begin(), m_covers.end(), [&](const QCommandLineOption &o) {
+            return named(arguments[i], o.names().constFirst());
+        });
+        if (cover && (i + 1 == arguments.size() || arguments[i + 1].startsWith(QLatin1Char('-'))))
+            out.append(QString());
+    }
+    return out;
+}
+
 // The options of --print; false, with the reason, when they are wrong.
 bool CommandLine::readPrint(Parsed &result) const
 {
     const QCommandLineParser &p = m_parser;
-    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper, m_dpi, m_case, m_stock, m_bleed, m_artist, m_spine, m_tracks, m_font};
+    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper, m_dpi, m_case, m_stock, m_bleed, m_artist, m_spine, m_tracks, m_font, m_album, m_disc};
     printOnly += m_covers;
     // Without --print, -title stays the window system's own option.
     QList<QCommandLineOption> once = printOnly;
@@ -294,13 +333,14 @@ bool CommandLine::readPrint(Parsed &result) const
             return false;
         }
     // An empty name (a script's unset variable) must not quietly mean "the default".
-    for (const QCommandLineOption &option : {m_printer, m_pdf, m_tracks, m_font})
+    for (const QCommandLineOption &option : {m_printer, m_pdf, m_tracks, m_font, m_album})
         if (p.isSet(option) && p.value(option).isEmpty()) {
             const QString &value = option.valueName();
             result.error = QStringLiteral("'--%1' needs a %2.")
                                .arg(option.names().constFirst(),
                                     value == QLatin1String("NAME")     ? QStringLiteral("printer name")
                                     : value == QLatin1String("FAMILY") ? QStringLiteral("font family")
+                                    : value == QLatin1String("DIR")    ? QStringLiteral("folder")
                                                                        : QStringLiteral("file name"));
             return false;
         }
@@ -312,6 +352,19 @@ bool CommandLine::readPrint(Parsed &result) const
     request.spine = p.value(m_spine);
     request.tracks = p.value(m_tracks);
     request.font = p.value(m_font);
+    request.album = p.value(m_album);
+    if (p.isSet(m_disc)) {
+        bool number = false;
+        request.disc = p.value(m_disc).toInt(&number);
+        if (request.album.isEmpty()) {
+            result.error = QStringLiteral("'--disc' is used with --album.");
+            return false;
+        }
+        if (!number || request.disc < 1) {
+            result.error = QStringLiteral("'--disc' takes a disc number (1, 2, ...), not '%1'.").arg(p.value(m_disc));
+            return false;
+        }
+    }
     if (p.isSet(m_paper)) {
         const std::optional<PaperPolicy> paper = CommandLinePrint::paperPolicy(p.value(m_paper));
         if (!paper) {

@@ -47,6 +47,7 @@ public:
 private:
     Parsed parseArguments(const QStringList &arguments);
     bool readPrint(Parsed &result) const;
+    QStringList withAlbumCovers(const QStringList &arguments) const;
 
     QCommandLineParser m_parser;
     QCommandLineOption m_help;
@@ -64,5 +65,7 @@ private:
     QCommandLineOption m_spine;
     QCommandLineOption m_tracks;
     QCommandLineOption m_font;
+    QCommandLineOption m_album;
+    QCommandLineOption m_disc;
     QList<QCommandLineOption> m_covers; // one per cover kind, in catalogue order
 };

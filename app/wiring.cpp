@@ -18,6 +18,7 @@ MainWindowHooks mainWindowHooks(const QStringList &startFiles)
     wireAbout(hooks);
     wireSysinfo(hooks);
     wireDocuments(hooks, startFiles);
+    wireAlbum(hooks);
     return hooks;
 }
 

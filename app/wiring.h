@@ -22,5 +22,6 @@ void wireDesktop(MainWindowHooks &hooks);
 void wireAbout(MainWindowHooks &hooks);
 void wireSysinfo(MainWindowHooks &hooks);
 void wireDocuments(MainWindowHooks &hooks, const QStringList &startFiles);
+void wireAlbum(MainWindowHooks &hooks);
 
 } // namespace wiring

@@ -2,6 +2,8 @@
 
 #include "PrintAlignment.h"
 
+#include "AlbumFill.h"
+#include "AlbumFolderReader.h"
 #include "Cases.h"
 #include "CoverPrintJob.h"
 #include "CoverSet.h"
@@ -113,9 +115,21 @@ QString sheetsOn(const SheetPlan &plan)
                                                           papers.join(QStringLiteral(" and ")));
 }
 
+// Which discs of the album were printed, for the line that says what was done.
+QString discsChosen(const AlbumInfo &read, int disc)
+{
+    const QString title = read.title.isEmpty() ? QStringLiteral("the album") : QStringLiteral("\u201C%1\u201D").arg(read.title);
+    if (read.discs.size() <= 1)
+        return QStringLiteral("from %1").arg(title);
+    if (disc > 0)
+        return QStringLiteral("from disc %1 of %2").arg(disc).arg(title);
+    return QStringLiteral("from all %1 discs of %2").arg(read.discs.size()).arg(title);
+}
+
 // The words of the request on each cover; false, with the reason, when the
-// track list cannot be read or some words do not fit their cover.
-bool addWords(const Request &request, CoverPrintJob::Selection &selection, QString &why)
+// track list cannot be read or some words do not fit their cover. The album's
+// words stand in for those the request leaves out.
+bool addWords(const Request &request, const AlbumInfo *album, CoverPrintJob::Selection &selection, QString &why)
 {
     QString tracks;
     if (!request.tracks.isEmpty()) {
@@ -132,13 +146,34 @@ bool addWords(const Request &request, CoverPrintJob::Selection &selection, QStri
         why = QStringLiteral("there is no font family named %1 ('fc-list : family' lists them).").arg(request.font);
         return false;
     }
-    if (request.title.isEmpty() && request.artist.isEmpty() && request.spine.isEmpty() && tracks.trimmed().isEmpty())
+    QString title = request.title;
+    QString artist = request.artist;
+    QString spine = request.spine;
+    bool tracksOfAlbum = false;
+    if (album) {
+        const AlbumText from = AlbumWords::coverWords(*album);
+        if (title.isEmpty())
+            title = from.frontTitle;
+        if (artist.isEmpty())
+            artist = from.frontArtist;
+        // The album's spine is made of its own title and artist.
+        if (spine.isEmpty() && request.title.isEmpty() && request.artist.isEmpty())
+            spine = from.spine;
+        if (request.tracks.isEmpty()) {
+            tracks = AlbumFill::trackText(*album);
+            tracksOfAlbum = true;
+        }
+    }
+    if (title.isEmpty() && artist.isEmpty() && spine.isEmpty() && tracks.trimmed().isEmpty())
         return true;
     for (CoverKind kind : selection.ticked) {
-        const CoverWords words =
-            CoverWords::defaults(kind, request.title, request.artist, request.spine, tracks, request.font);
+        CoverWords words = CoverWords::defaults(kind, title, artist, spine, tracks, request.font);
         if (words.isEmpty())
             continue;
+        if (tracksOfAlbum)
+            for (WordBlock &block : words.blocks)
+                if (block.role == WordRole::Tracks)
+                    block.numbered = false; // the album's lines carry their numbers
         selection.words.insert(kind, words);
         const CoverPrintJob::CoverWordsLaidOut laid = CoverPrintJob::wordsFor(kind, selection);
         if (laid.linesLeftOut > 0) {
@@ -213,7 +248,13 @@ Outcome run(const Request &request)
     if (!request.coverSet.isEmpty())
         return runSet(request);
     // The command first: nothing is read or asked of the print system for a wrong one.
-    const QList<CoverKind> kinds = request.covers.keys();
+    const bool withAlbum = !request.album.isEmpty();
+    QMap<CoverKind, QString> covers = request.covers;
+    if (withAlbum && covers.isEmpty() && request.caseKey.isEmpty()) {
+        covers.insert(CoverKind::Front, QString());
+        covers.insert(CoverKind::Back, QString());
+    }
+    const QList<CoverKind> kinds = covers.keys();
     const Cases &cases = Cases::installed();
     if (!request.caseKey.isEmpty()) {
         const CaseKind *kind = cases.kind(request.caseKey);
@@ -247,12 +288,47 @@ Outcome run(const Request &request)
         if (const QString why = SafeOutputFile::refusal(request.pdf); !why.isEmpty())
             return failed(Failed, why + QLatin1Char('.'));
 
+    for (CoverKind kind : kinds)
+        if (covers.value(kind).isEmpty() && !withAlbum)
+            return failed(Usage, QStringLiteral("%1 needs a picture file.").arg(option(kind)));
+
+    std::optional<AlbumInfo> album;
+    QString albumSaid;
+    if (withAlbum) {
+        const AlbumRead read = AlbumFolderReader::read(request.album);
+        if (!read.ok)
+            return failed(Failed, read.error);
+        if (request.disc > 0 && std::none_of(read.album.discs.begin(), read.album.discs.end(),
+                                             [&](const DiscInfo &d) { return d.number == request.disc; })) {
+            QStringList numbers;
+            for (const DiscInfo &d : read.album.discs)
+                numbers.append(QString::number(d.number));
+            return failed(Failed, QStringLiteral("the album in %1 has no disc %2 (its discs: %3).")
+                                      .arg(request.album)
+                                      .arg(request.disc)
+                                      .arg(listOf(numbers)));
+        }
+        album = request.disc > 0 ? read.album.onlyDisc(request.disc) : read.album;
+        albumSaid = discsChosen(read.album, request.disc);
+    }
+
     // The covers named become a cover set, read by the job as the window's is.
     CoverSet set;
     for (CoverKind kind : kinds) {
-        const QString file = request.covers.value(kind);
-        if (file.isEmpty())
-            return failed(Usage, QStringLiteral("%1 needs a picture file.").arg(option(kind)));
+        const QString file = covers.value(kind);
+        if (file.isEmpty()) {
+            // The album's own picture, when it has one for this cover.
+            const AlbumPicture from = kind == CoverKind::Front ? album->front
+                                      : kind == CoverKind::Back ? album->back
+                                                                : AlbumPicture();
+            QString why;
+            const Picture picture = AlbumFill::picture(from, QSize(16, 16), &why);
+            if (picture.isNull() && !from.isNull())
+                return failed(Failed, why.left(1).toLower() + why.mid(1));
+            set.setPicture(kind, picture, from.source);
+            set.setTicked(kind, true);
+            continue;
+        }
         if (!QFileInfo::exists(file))
             return failed(Failed, QStringLiteral("the %1 picture %2 does not exist.").arg(caption(kind), file));
         // Checked by its header and markers only: nothing is shown here, and
@@ -283,13 +359,15 @@ Outcome run(const Request &request)
         set.setMorePicture(request.caseKey, picture, file);
         set.setMoreTicked(true);
     }
-    return printSet(request, set, QString());
+    return printSet(request, set, QString(), album ? &*album : nullptr, albumSaid);
 }
 
 Outcome runSet(const Request &request)
 {
     if (!request.covers.isEmpty())
         return failed(Usage, QStringLiteral("a cover set and cover options cannot be used together."));
+    if (!request.album.isEmpty())
+        return failed(Usage, QStringLiteral("a cover set and --album cannot be used together."));
     if (!request.printer.isEmpty() && !request.pdf.isEmpty())
         return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
     CoverSet set;
@@ -299,11 +377,12 @@ Outcome runSet(const Request &request)
     return printSet(request, set, warning);
 }
 
-Outcome printSet(const Request &request, const CoverSet &set, const QString &warning)
+Outcome printSet(const Request &request, const CoverSet &set, const QString &warning, const AlbumInfo *album,
+                 const QString &albumSaid)
 {
     CoverPrintJob::Selection selection = set.selection();
 
-    if (QString why; !addWords(request, selection, why))
+    if (QString why; !addWords(request, album, selection, why))
         return failed(Failed, why);
 
     SystemPrinter printer;
@@ -356,8 +435,9 @@ Outcome printSet(const Request &request, const CoverSet &set, const QString &war
                                           : QStringLiteral("%1 did not take the covers.").arg(where));
 
     Outcome done{Done, {}, warning, CoverPrintJob::softLines(plan, selection)};
-    done.message = caps.isFile ? QStringLiteral("%1 written to %2.").arg(sheetsOn(plan), where)
-                               : QStringLiteral("%1 sent to %2.").arg(sheetsOn(plan), where);
+    const QString albumPart = albumSaid.isEmpty() ? QString() : QLatin1Char(' ') + albumSaid;
+    done.message = caps.isFile ? QStringLiteral("%1 written to %2%3.").arg(sheetsOn(plan), where, albumPart)
+                               : QStringLiteral("%1 sent to %2%3.").arg(sheetsOn(plan), where, albumPart);
     if (!caps.isFile && caps.stopped && done.warning.isEmpty())
         done.warning = caps.stateMessage.isEmpty()
                            ? QStringLiteral("%1 is stopped: the covers wait in its queue until it is started again.").arg(where)
@@ -365,6 +445,9 @@ Outcome printSet(const Request &request, const CoverSet &set, const QString &war
                                  .arg(where, caps.stateMessage);
     if (const QString unmarked = PrintAlignment::unmarkedLine(plan, caps, alignment); !unmarked.isEmpty())
         done.warning += (done.warning.isEmpty() ? QString() : QStringLiteral("\n")) + unmarked;
+    // What the album reader skipped is worth a line beside the job.
+    if (album && !album->warnings.isEmpty())
+        done.warning += (done.warning.isEmpty() ? QString() : QStringLiteral("\n")) + album->warnings.join(QLatin1Char(' '));
     return done;
 }
 

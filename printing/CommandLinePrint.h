@@ -17,6 +17,8 @@ class CoverSet;
 // the printer lacks) is an error here, and nothing is printed. Everything
 // that can be checked is checked before a document is opened. The user's
 // default printer and the settings file are never touched.
+struct AlbumInfo;
+
 namespace CommandLinePrint {
 
 struct Request
@@ -39,6 +41,11 @@ struct Request
     QString spine;  // empty: "ARTIST - TITLE", or the title alone
     QString tracks; // a UTF-8 file, one track a line
     QString font;   // a font family; empty: the desktop's sans-serif
+    // An album folder (or CUE sheet) whose pictures and words fill the covers;
+    // words given above win over the album's. A cover named with an empty
+    // file takes the album's picture for it, if any.
+    QString album;
+    int disc = 0;   // with an album of several discs: only this one; 0: all
 };
 
 enum Status {
@@ -66,6 +73,9 @@ Outcome run(const Request &request);
 // The two halves of run(): a cover set file instead of cover options, and
 // the printing of a set, whichever way it was made.
 Outcome runSet(const Request &request);
-Outcome printSet(const Request &request, const CoverSet &set, const QString &warning);
+// `album`, when the covers come from one, gives the words the request leaves
+// out; `albumSaid` ends the line that says what was printed.
+Outcome printSet(const Request &request, const CoverSet &set, const QString &warning,
+                 const AlbumInfo *album = nullptr, const QString &albumSaid = QString());
 
 } // namespace CommandLinePrint

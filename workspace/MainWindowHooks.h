@@ -29,6 +29,10 @@ struct MainWindowHooks
     // What the printer the covers go to can print (the cover editor shades the rest).
     std::function<PrinterCapabilities()> coverPrinter;
 
+    // Album: File > Open Album Folder... and Read Disc..., placed by the
+    // subsystem in the menu it is handed; folder drops then go to it too.
+    std::function<void(frmcovercreator &, QMenu *fileMenu)> addAlbumMenuItems;
+
     // Cover set files: the File menu's document items (placed before Print
     // in the menu handed over), what follows start-up (a recovery copy to
     // offer, files named on the command line), and whether the window may

@@ -1,5 +1,6 @@
 #include "SlotPictures.h"
 
+#include "AlbumMenu.h"
 #include "ContextMenuAccessible.h"
 #include "CoverEditor.h"
 #include "CoverSet.h"
@@ -25,6 +26,18 @@ namespace {
 
 struct Mode { const char *caption; FitMode mode; };
 constexpr Mode Modes[] = {{"Stretch", FitMode::Stretch}, {"Fit", FitMode::Fit}, {"Fill", FitMode::Fill}};
+
+// A dropped folder, or CUE sheet, is an album to fill the covers from.
+QString albumIn(const QMimeData *data)
+{
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return {};
+    const QFileInfo info(urls.first().toLocalFile());
+    if (info.isDir() || (info.isFile() && info.suffix().compare(QLatin1String("cue"), Qt::CaseInsensitive) == 0))
+        return info.filePath();
+    return {};
+}
 
 QString ignoredText(qsizetype others)
 {
@@ -60,6 +73,9 @@ SlotPictures::SlotPictures(frmcovercreator &window)
     QTabBar *bar = window.SSTab1()->tabBar();
     bar->setAcceptDrops(true);
     bar->installEventFilter(this);
+    // Anywhere else on the window an album folder is taken, nothing else.
+    window.setAcceptDrops(true);
+    window.installEventFilter(this);
 
     auto *paste = new QShortcut(QKeySequence::Paste, &window);
     paste->setContext(Qt::WindowShortcut);
@@ -164,6 +180,18 @@ bool SlotPictures::eventFilter(QObject *watched, QEvent *event)
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return QObject::eventFilter(watched, event);
     auto *drop = static_cast<QDropEvent *>(event);
+    if (watched == &m_window) {
+        const QString album = albumIn(drop->mimeData());
+        if (album.isEmpty() || !m_window.albumMenu()) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (type == QEvent::Drop)
+            m_window.albumMenu()->openFolder(album);
+        return true;
+    }
     std::optional<CoverKind> kind;
     QTabBar *bar = m_window.SSTab1()->tabBar();
     if (watched == bar) {
@@ -196,7 +224,10 @@ bool SlotPictures::takeFrom(const QMimeData *data, CoverKind kind)
     const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
     QString said;
     bool loaded = false;
-    if (!urls.isEmpty() && urls.first().isLocalFile()) {
+    if (const QString album = albumIn(data); !album.isEmpty() && m_window.albumMenu()) {
+        // The album fills every cover it has words or pictures for, not only this one.
+        loaded = m_window.albumMenu()->openFolder(album);
+    } else if (!urls.isEmpty() && urls.first().isLocalFile()) {
         // Read off the window's thread, as a browser load is; said when it ends.
         const QString path = urls.first().toLocalFile();
         const qsizetype others = urls.size() - 1;

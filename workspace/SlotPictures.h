@@ -26,11 +26,11 @@ class SlotPictures : public QObject
 public:
     explicit SlotPictures(frmcovercreator &window);
 
-    // Loads what a drop or the clipboard holds into the kind's slot: a local
+    // Loads what a drop or the clipboard holds into the kind's slot: an album
+    // folder or CUE sheet (read into the whole set by the album menu), a local
     // picture file (the first, when there are several; read off the window's
     // thread, the slot told how it went when it ends), else an image. True
-    // when a picture went in or a file's load began. Remote addresses are
-    // never fetched.
+    // when a picture went in or a load began. Remote addresses are never fetched.
     bool takeFrom(const QMimeData *data, CoverKind kind);
     // Ctrl+V: into the slot of the open cover tab.
     void paste();

@@ -10,6 +10,7 @@
 #include "ImageBrowser.h"
 #include "SlotLoader.h"
 #include "SlotPictures.h"
+#include "AlbumMenu.h"
 #include "ImageControl.h"
 #include "MoreTab.h"
 #include "PictureCodec.h"
@@ -112,6 +113,11 @@ frmcovercreator::frmcovercreator(MainWindowHooks hooks, QWidget *parent)
 
 frmcovercreator::~frmcovercreator() = default;
 
+AlbumMenu *frmcovercreator::albumMenu() const
+{
+    return findChild<AlbumMenu *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 void frmcovercreator::buildMenus()
 {
     struct Item { const char *caption; const char *name; void (frmcovercreator::*handler)(); };
@@ -139,6 +145,8 @@ void frmcovercreator::buildMenus()
         m_hooks.addPrintMenuItems(*this, fileMenu);
     if (m_hooks.addDocumentMenuItems)
         m_hooks.addDocumentMenuItems(*this, fileMenu);
+    if (m_hooks.addAlbumMenuItems)
+        m_hooks.addAlbumMenuItems(*this, fileMenu);
     buildEditMenu();
     addMenu("&Help", {{"Help &Contents", "contents", &frmcovercreator::contents_Click},
                       {"-", "blankline", nullptr},

@@ -26,6 +26,7 @@ class QToolBar;
 class SSTab;
 class SlotLoader;
 class SlotPictures;
+class AlbumMenu;
 
 // The main window: builds the controls at their places and hands each
 // concern to the subsystem that owns it through the hooks.
@@ -59,6 +60,9 @@ public:
     MoreTab *moreTab() const { return m_moreTab; }
     // Reads picture files into the slots off the window's thread.
     SlotLoader *slotLoader() const { return m_slotLoader; }
+    // File > Open Album Folder... and Read Disc...; none when the album
+    // subsystem is not part of this build.
+    AlbumMenu *albumMenu() const;
 
     // The document the window shows: pictures, fit modes, ticks, open tab.
     CoverSet &coverSet() const { return *m_coverSet; }

@@ -34,9 +34,9 @@ QString time(qint64 lengthMs)
     return QStringLiteral("%1:%2").arg(m).arg(ss);
 }
 
-CoverWords coverWords(const AlbumInfo &album)
+AlbumText coverWords(const AlbumInfo &album)
 {
-    CoverWords w;
+    AlbumText w;
     w.frontTitle = album.title;
     w.frontArtist = album.artist;
     if (album.artist.isEmpty() || album.title.isEmpty())

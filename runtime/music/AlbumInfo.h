@@ -63,7 +63,7 @@ struct TrackLine
 
 // The words a cover takes from an album: front title and artist, the spine,
 // and the track list for the back.
-struct CoverWords
+struct AlbumText
 {
     QString frontTitle;
     QString frontArtist;
@@ -81,6 +81,6 @@ QString time(qint64 lengthMs);
 // The words for `album`: a "Disc N" heading (with the disc's title) before
 // each disc when it holds more than one; each track as "N. Title", or
 // "N. Artist - Title" on a various-artists album.
-CoverWords coverWords(const AlbumInfo &album);
+AlbumText coverWords(const AlbumInfo &album);
 
 } // namespace AlbumWords

@@ -154,7 +154,7 @@ void MusicBrainzClient::lookUpDisc(const QString &discId)
     m_busy = true;
     m_discId = discId;
     const QString address = m_settings.musicBrainz + QStringLiteral("/ws/2/discid/") + discId
-                            + QStringLiteral("?inc=artist-credits+recordings&fmt=json");
+                            + QStringLiteral("?inc=artist-credits+labels+recordings&fmt=json");
     emit status(QStringLiteral("Asking MusicBrainz about the disc…"));
     get(address, m_musicBrainzPace, true, [this, discId](const Answer &a) {
         m_busy = false;

@@ -144,13 +144,13 @@ void tst_AlbumFolder::two_discs_come_in_disc_then_track_order()
     QCOMPARE(titles(r.album), (QStringList{"1.1 One-One 0:02", "1.2 One-Two 0:02", "2.1 Two-One 0:02"}));
     QCOMPARE(r.album.discs[1].title, QStringLiteral("Live"));
 
-    const CoverWords all = AlbumWords::coverWords(r.album);
+    const AlbumText all = AlbumWords::coverWords(r.album);
     QCOMPARE(all.trackLines.size(), 5);
     QCOMPARE(all.trackLines[0], (TrackLine{"Disc 1", "", true}));
     QCOMPARE(all.trackLines[3], (TrackLine{"Disc 2: Live", "", true}));
     QCOMPARE(all.trackLines[4], (TrackLine{"1. Two-One", "0:02", false}));
 
-    const CoverWords second = AlbumWords::coverWords(r.album.onlyDisc(2));
+    const AlbumText second = AlbumWords::coverWords(r.album.onlyDisc(2));
     QCOMPARE(second.trackLines, (QList<TrackLine>{{"1. Two-One", "0:02", false}}));
 }
 
@@ -183,7 +183,7 @@ void tst_AlbumFolder::differing_artists_make_various_artists()
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.album.artist, QStringLiteral("Various Artists"));
     QVERIFY(r.album.variousArtists);
-    const CoverWords w = AlbumWords::coverWords(r.album);
+    const AlbumText w = AlbumWords::coverWords(r.album);
     QCOMPARE(w.spine, QStringLiteral("Various Artists - Mix"));
     QCOMPARE(w.trackLines, (QList<TrackLine>{{"1. Alpha - Song", "0:02"}, {"2. Beta - Tune", "0:02"}}));
 

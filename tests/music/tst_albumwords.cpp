@@ -53,7 +53,7 @@ void tst_AlbumWords::spine_names_artist_and_title()
     AlbumInfo album;
     album.artist = artist;
     album.title = title;
-    const CoverWords w = AlbumWords::coverWords(album);
+    const AlbumText w = AlbumWords::coverWords(album);
     QCOMPARE(w.spine, spine);
     QCOMPARE(w.frontTitle, title);
     QCOMPARE(w.frontArtist, artist);

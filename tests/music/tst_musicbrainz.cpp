@@ -12,7 +12,7 @@
 namespace {
 
 const QString Disc = QStringLiteral("49HHV7Eb8UKF3aQiNmu1GR8vKTY-");
-const QByteArray DiscPath = "/ws/2/discid/49HHV7Eb8UKF3aQiNmu1GR8vKTY-?inc=artist-credits+recordings&fmt=json";
+const QByteArray DiscPath = "/ws/2/discid/49HHV7Eb8UKF3aQiNmu1GR8vKTY-?inc=artist-credits+labels+recordings&fmt=json";
 
 QByteArray track(int position, const char *title, int length, const char *artist = "Ann Arbor")
 {
