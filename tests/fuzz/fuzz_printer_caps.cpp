@@ -1,7 +1,8 @@
 // The printer-capabilities reader on a made-up server answer: the driver's
 // media list, a printer-resolution attribute, a Get-Printer-Attributes
 // response and the driver's PPD text. Every paper offered is a known one of
-// positive size, offered once, with a border of no negative side; a driver's
+// positive size, offered once, with a border of no negative side and the
+// largest of its entries' (a borderless variant keeps it); a driver's
 // sheet is positive; the resolution is a finite number not below zero; the
 // state, the accepting flag and the disc tray are what the response says,
 // and the administrator's message comes first in the state's words.
@@ -12,6 +13,7 @@
 #include "FuzzSupport.h"
 #include "PaperSizes.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -69,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool sawReasons = false;
     bool disc = false;
     QSet<QByteArray> discNamesSeen;
+    QHash<int, double> largest; // hundredths of a millimetre
 
     for (int records = 0; !in.atEnd() && records < 64; ++records) {
         switch (in.u8() % 9) {
@@ -135,9 +138,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 ippSetResolution(resolutions, &resolution, ippGetCount(resolution), units, x, y);
             break;
         }
-        case 7:
-            CupsPrinterInfo::addMedia(mediaSize(in), caps);
+        case 7: {
+            const cups_size_t media = mediaSize(in);
+            CupsPrinterInfo::addMedia(media, caps);
+            // A paper's border is the largest of its entries' (a borderless
+            // variant does not replace it); sides below zero count as none.
+            const int paper = PaperSizes::fromPageSize(
+                QPageSize(QSizeF(media.width / 100.0, media.length / 100.0), QPageSize::Millimeter));
+            const double border = double(std::max(0, media.left)) + std::max(0, media.right) + std::max(0, media.top)
+                                  + std::max(0, media.bottom);
+            if (paper)
+                largest[paper] = std::max(largest.value(paper, 0.0), border);
             break;
+        }
         default:
             ppd += in.field('\n') + '\n';
         }
@@ -160,6 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::check(m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0, "a border has no negative side",
                     QByteArray::number(m.left()) + " " + QByteArray::number(m.top()) + " "
                         + QByteArray::number(m.right()) + " " + QByteArray::number(m.bottom()));
+        const double sum = (m.left() + m.top() + m.right() + m.bottom()) * 2540.0 / 72.0;
+        fuzz::check(std::abs(sum - largest.value(o.paper, -1)) < 0.01, "a paper keeps its largest border",
+                    QByteArray::number(sum) + " for " + QByteArray::number(largest.value(o.paper, -1)));
         fuzz::check(o.sheet.isEmpty() || (o.sheet.width() > 0 && o.sheet.height() > 0), "a driver's sheet is positive");
     }
     fuzz::check(std::isfinite(caps.dpi) && caps.dpi >= 0, "the resolution is a number not below zero",
