@@ -153,6 +153,7 @@ void SystemRuntime::the_distribution_is_named_as_os_release_names_it_data()
     QTest::newRow("escapes") << QByteArray("PRETTY_NAME=\"Say \\\"hi\\\" \\$5\"\n") << "Say \"hi\" $5";
     QTest::newRow("NAME without PRETTY_NAME") << QByteArray("NAME=Alpine\nVERSION_ID=3.19\n") << "Alpine";
     QTest::newRow("a key that ends in PRETTY_NAME is another") << QByteArray("X_PRETTY_NAME=\"no\"\nNAME=Yes\n") << "Yes";
+    QTest::newRow("a blank PRETTY_NAME leaves NAME") << QByteArray("NAME=Debian\nPRETTY_NAME=\"  \"\n") << "Debian";
     QTest::newRow("empty") << QByteArray() << "";
 }
 
