@@ -4,6 +4,7 @@
 
 #include "CoverPrintJob.h"
 #include "CoverSet.h"
+#include "CoverSetFile.h"
 #include "CoverText.h"
 #include "CupsDestinations.h"
 #include "PaperSizes.h"
@@ -161,8 +162,43 @@ std::optional<PaperPolicy> paperPolicy(const QString &value)
     return std::nullopt;
 }
 
+namespace {
+
+// The set in the file, as the window opens it; a null outcome when it opened.
+std::optional<Outcome> openSet(const QString &file, CoverSet &set, QString *warning)
+{
+    if (!QFileInfo::exists(file))
+        return failed(Failed, QStringLiteral("the cover set %1 does not exist.").arg(file));
+    const CoverSetFile::Opened opened = CoverSetFile::read(file);
+    if (!opened.ok())
+        return failed(Failed, QStringLiteral("the cover set %1 could not be opened: %2.").arg(file, opened.error));
+    QStringList skipped;
+    for (const CoverSetFile::Skipped &s : opened.skipped)
+        skipped.append(s.text());
+    set.setScreenCover(NoScreen);
+    QStringList notLoaded;
+    if (!set.loadContents(opened.contents, &notLoaded))
+        return failed(Failed, QStringLiteral("the cover set %1 could not be opened: none of its pictures could be "
+                                             "used (%2).")
+                                  .arg(file, (skipped + notLoaded).join(QStringLiteral("; "))));
+    skipped += notLoaded;
+    if (!skipped.isEmpty())
+        *warning = QStringLiteral("the cover set %1 was opened without %2.").arg(file, skipped.join(QStringLiteral("; ")));
+    if (set.ticked().isEmpty())
+        return failed(Failed, QStringLiteral("the cover set %1 has no cover ticked for printing.").arg(file));
+    for (CoverKind kind : set.ticked())
+        if (set.picture(kind).isNull())
+            return failed(Failed, QStringLiteral("the %1 cover is ticked in the cover set %2 but has no picture.")
+                                      .arg(caption(kind), file));
+    return std::nullopt;
+}
+
+} // namespace
+
 Outcome run(const Request &request)
 {
+    if (!request.coverSet.isEmpty())
+        return runSet(request);
     // The command first: nothing is read or asked of the print system for a wrong one.
     const QList<CoverKind> kinds = request.covers.keys();
     if (kinds.isEmpty()) {
@@ -196,6 +232,24 @@ Outcome run(const Request &request)
         set.setPicture(kind, picture, file);
         set.setTicked(kind, true);
     }
+    return printSet(request, set, QString());
+}
+
+Outcome runSet(const Request &request)
+{
+    if (!request.covers.isEmpty())
+        return failed(Usage, QStringLiteral("a cover set and cover options cannot be used together."));
+    if (!request.printer.isEmpty() && !request.pdf.isEmpty())
+        return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
+    CoverSet set;
+    QString warning;
+    if (const std::optional<Outcome> refused = openSet(request.coverSet, set, &warning))
+        return *refused;
+    return printSet(request, set, warning);
+}
+
+Outcome printSet(const Request &request, const CoverSet &set, const QString &warning)
+{
     CoverPrintJob::Selection selection = set.selection();
 
     if (QString why; !addWords(request, selection, why))
@@ -226,26 +280,31 @@ Outcome run(const Request &request)
                                   .arg(where.isEmpty() ? QStringLiteral("the default printer") : where));
     if (!caps.isFile)
         where = caps.name;
-    SheetPlan plan = CoverPrintJob::plannedFor(selection.ticked, selection, caps, request.paper);
+    // The printer's own alignment and the Cut Marks choice, as the window prints on it (read, never written).
+    const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
+    SheetPlan plan = CoverPrintJob::plannedFor(PrintGroups::printedOf(selection.ticked), selection, caps, request.paper,
+                                               alignment.cutMarks);
     if (const QString why = refusal(plan, caps, where); !why.isEmpty())
         return failed(Failed, why);
     if (plan.sheets.isEmpty())
         return failed(Failed, QStringLiteral("nothing to print."));
 
-    // The printer's own alignment, as the window prints on it (read, never written).
-    printer.setAdjustment(PrintAlignment::storedFor(caps).adjustment);
-    if (!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop))
+    printer.setAdjustment(alignment.adjustment);
+    const auto marks = [&](const PlannedSheet &sheet) { return PrintAlignment::marksFor(sheet, caps, alignment); };
+    if (!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop, marks))
         return failed(Failed, caps.isFile ? QStringLiteral("the covers could not be written to %1.").arg(where)
                                           : QStringLiteral("%1 did not take the covers.").arg(where));
 
-    Outcome done{Done, {}, {}};
+    Outcome done{Done, {}, warning};
     done.message = caps.isFile ? QStringLiteral("%1 written to %2.").arg(sheetsOn(plan), where)
                                : QStringLiteral("%1 sent to %2.").arg(sheetsOn(plan), where);
-    if (!caps.isFile && caps.stopped)
+    if (!caps.isFile && caps.stopped && done.warning.isEmpty())
         done.warning = caps.stateMessage.isEmpty()
                            ? QStringLiteral("%1 is stopped: the covers wait in its queue until it is started again.").arg(where)
                            : QStringLiteral("%1 is stopped (%2): the covers wait in its queue until it is started again.")
                                  .arg(where, caps.stateMessage);
+    if (const QString unmarked = PrintAlignment::unmarkedLine(plan, caps, alignment); !unmarked.isEmpty())
+        done.warning += (done.warning.isEmpty() ? QString() : QStringLiteral("\n")) + unmarked;
     return done;
 }
 

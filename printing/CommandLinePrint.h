@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class CoverSet;
+
 // `kovra2 --print`: the covers named on the command line, planned, painted
 // and sent as the window's print job does, but with nobody to ask. Whatever
 // the window would ask about (a cover cut by the printer's border, a paper
@@ -19,6 +21,7 @@ namespace CommandLinePrint {
 struct Request
 {
     QMap<CoverKind, QString> covers; // the picture file of each cover named
+    QString coverSet;                // or a .kovra file: its ticked covers
     QString printer;                 // a CUPS destination; empty: the user's default
     QString pdf;                     // a PDF file to write instead of printing
     PaperPolicy paper = PaperPolicy::Automatic;
@@ -40,7 +43,7 @@ struct Outcome
 {
     int status = Failed;
     QString message; // one line: what was done (stdout), or why not (stderr)
-    QString warning; // one line for stderr beside a job that was sent, or empty
+    QString warning; // lines for stderr beside a job that was sent, or empty
 };
 
 // The option of a cover kind: "front", "inside", ..., "slim".
@@ -50,5 +53,10 @@ QString optionName(CoverKind kind);
 std::optional<PaperPolicy> paperPolicy(const QString &value);
 
 Outcome run(const Request &request);
+
+// The two halves of run(): a cover set file instead of cover options, and
+// the printing of a set, whichever way it was made.
+Outcome runSet(const Request &request);
+Outcome printSet(const Request &request, const CoverSet &set, const QString &warning);
 
 } // namespace CommandLinePrint

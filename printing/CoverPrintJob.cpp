@@ -106,9 +106,11 @@ QList<CoverKind> withoutPicture(const QList<CoverKind> &printed, const Selection
 }
 
 SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection, const PrinterCapabilities &printer,
-                     PaperPolicy policy)
+                     PaperPolicy policy, bool cutMarks)
 {
     SheetPlan plan = SheetPlanner::plan(printed, policy, printer);
+    if (cutMarks)
+        SheetPlanner::makeRoomForMarks(plan, printer);
     for (PlannedSheet &sheet : plan.sheets)
         for (PlannedCover &cover : sheet.covers)
             cover.fit = selection.fit.value(cover.kind, FitMode::Stretch);
@@ -116,7 +118,7 @@ SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection
 }
 
 bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
-                  PaperPolicy policy, SheetPlan &plan)
+                  PaperPolicy policy, SheetPlan &plan, bool cutMarks)
 {
     // Covers without a picture would come out as blank paper, or as nothing at all.
     QList<CoverKind> printed = PrintGroups::printedOf(selection.ticked);
@@ -136,7 +138,7 @@ bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapa
             return false;
     }
 
-    plan = plannedFor(printed, selection, printer, policy);
+    plan = plannedFor(printed, selection, printer, policy, cutMarks);
 
     const QString who = printerName(printer);
     if (!plan.fitsNoPaper.isEmpty()) {
@@ -206,14 +208,16 @@ void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, Pape
         MsgBox::show(parent, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title);
         return;
     }
-    if (!planWithUser(parent, selection, caps, policy, plan))
-        return;
     const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
+    if (!planWithUser(parent, selection, caps, policy, plan, alignment.cutMarks))
+        return;
     // Without any printer the covers go to a file: there is no printer to check.
     QString confirmation = confirmationText(selection, plan);
     const QString lost = PrintAlignment::lostLine(plan, caps, alignment.adjustment);
     if (!lost.isEmpty())
         confirmation += QLatin1Char('\n') + lost;
+    if (const QString unmarked = PrintAlignment::unmarkedLine(plan, caps, alignment); !unmarked.isEmpty())
+        confirmation += QLatin1Char('\n') + unmarked;
     if (!caps.isFile && MsgBox::show(parent, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
         return;
     printer.setAdjustment(alignment.adjustment);

@@ -32,8 +32,10 @@ void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer,
 // The plan for a selection on a printer, after what the user must be told
 // and agree to; false when the user cancelled or there is nothing to print.
 // The preview shows exactly what this answers.
+// With `cutMarks` the covers make room for their marks (see
+// SheetPlanner::makeRoomForMarks).
 bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
-                  PaperPolicy policy, SheetPlan &plan);
+                  PaperPolicy policy, SheetPlan &plan, bool cutMarks = false);
 
 // Of the covers to print, those ticked without a picture, where the printer
 // is known (printing them would give blank paper).
@@ -43,7 +45,7 @@ QList<CoverKind> withoutPicture(const QList<CoverKind> &printed, const Selection
 // The sheets for these covers on the printer's papers, each cover with its
 // fit mode: what the job prints and the preview shows.
 SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection, const PrinterCapabilities &printer,
-                     PaperPolicy policy);
+                     PaperPolicy policy, bool cutMarks = false);
 
 // The covers of one planned sheet with their pictures, as the painter draws them.
 QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selection);

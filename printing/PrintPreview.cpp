@@ -173,7 +173,8 @@ void PrintPreview::open(const CoverSet &set, QWidget *parent, Printer &printer, 
     QList<CoverKind> printed = PrintGroups::printedOf(selection.ticked);
     for (CoverKind kind : CoverPrintJob::withoutPicture(printed, selection, caps))
         printed.removeAll(kind);
-    const SheetPlan plan = CoverPrintJob::plannedFor(printed, selection, caps, policy);
+    const SheetPlan plan =
+        CoverPrintJob::plannedFor(printed, selection, caps, policy, PrintAlignment::storedFor(caps).cutMarks);
     if (plan.sheets.isEmpty()) {
         // Nothing to show: say why, as Print would.
         SheetPlan unused;
