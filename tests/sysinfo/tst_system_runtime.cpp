@@ -337,6 +337,12 @@ void SystemRuntime::id_database_names_vendor_and_device()
     n = ids.lookup(0x0003, 0x0000);
     QCOMPARE(n.vendor, QString());
     QCOMPARE(HardwareIds(dir.filePath(QStringLiteral("missing.ids"))).lookup(0x10de, 0x1c82).vendor, QString());
+    // An id of fewer than four hex digits is a broken line, not vendor 0086.
+    QFile broken(dir.filePath(QStringLiteral("broken.ids")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("086  Short id\n\t 12  Short device\n0086  Real\n");
+    broken.close();
+    QCOMPARE(HardwareIds(broken.fileName()).lookup(0x0086, 0x0012).vendor, QStringLiteral("Real"));
 }
 
 void SystemRuntime::device_tree_holds_display_adapters_with_names_from_the_database()
