@@ -86,6 +86,18 @@ QString AlignmentSettings::decodeName(const QString &encoded)
 PrinterAdjustment AlignmentSettings::settled(const PrinterAdjustment &a)
 {
     PrinterAdjustment s;
+    // A value that is no number keeps its default: "nan" would be written
+    // and then read back as the default anyway.
+    if (std::isnan(a.rightMm) || std::isnan(a.downMm) || std::isnan(a.scaleXPercent) || std::isnan(a.scaleYPercent)) {
+        PrinterAdjustment known = a;
+        for (double *v : {&known.rightMm, &known.downMm})
+            if (std::isnan(*v))
+                *v = 0;
+        for (double *v : {&known.scaleXPercent, &known.scaleYPercent})
+            if (std::isnan(*v))
+                *v = 100;
+        return settled(known);
+    }
     s.rightMm = std::clamp(roundTo(a.rightMm, 10), -OffsetLimitMm, OffsetLimitMm);
     s.downMm = std::clamp(roundTo(a.downMm, 10), -OffsetLimitMm, OffsetLimitMm);
     s.scaleXPercent = std::clamp(roundTo(a.scaleXPercent, 100), ScaleMinPercent, ScaleMaxPercent);

@@ -21,10 +21,12 @@ int paperOf(const cups_size_t &size)
     return PaperSizes::fromPageSize(QPageSize(QSizeF(size.width / 100.0, size.length / 100.0), QPageSize::Millimeter));
 }
 
+// A side a printer states below zero (its answer is broken) is no border:
+// a negative one would lay the cover out past the sheet's edge.
 QMarginsF marginsOf(const cups_size_t &size)
 {
-    return QMarginsF(size.left * PointsPerHundredthMm, size.top * PointsPerHundredthMm,
-                     size.right * PointsPerHundredthMm, size.bottom * PointsPerHundredthMm);
+    const auto side = [](int hundredthsMm) { return std::max(0, hundredthsMm) * PointsPerHundredthMm; };
+    return QMarginsF(side(size.left), side(size.top), side(size.right), side(size.bottom));
 }
 
 // The reasons CUPS gives as keywords, in words; others as CUPS spells them.
@@ -64,6 +66,14 @@ void readState(const char *name, const QByteArray &printerUri, PrinterCapabiliti
     ipp_t *response = cupsDoRequest(http, request, "/");
     if (!response)
         return;
+    stateFrom(response, caps);
+    ippDelete(response);
+}
+
+} // namespace
+
+void stateFrom(ipp_t *response, PrinterCapabilities &caps)
+{
     if (ipp_attribute_t *a = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
         caps.stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
     if (ipp_attribute_t *a = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
@@ -106,8 +116,9 @@ void readState(const char *name, const QByteArray &printerUri, PrinterCapabiliti
                     QPageSize(QSizeF(pwg->width / 100.0, pwg->length / 100.0), QPageSize::Millimeter));
         }
     }
-    ippDelete(response);
 }
+
+namespace {
 
 // A driver that lays a paper out on a sheet of its own size (a PPD's A4 of
 // 595 x 842 points, where the paper is 595.276 x 841.890): the print
@@ -116,8 +127,14 @@ void readState(const char *name, const QByteArray &printerUri, PrinterCapabiliti
 void driverSheets(const QString &destination, PrinterCapabilities &caps)
 {
     const QByteArray ppd = driverDescription(destination);
-    if (ppd.isEmpty())
-        return;
+    if (!ppd.isEmpty())
+        sheetsFromDriver(ppd, caps);
+}
+
+} // namespace
+
+void sheetsFromDriver(const QByteArray &ppd, PrinterCapabilities &caps)
+{
     for (const QByteArray &line : ppd.split('\n')) {
         if (!line.startsWith("*PaperDimension "))
             continue;
@@ -134,7 +151,36 @@ void driverSheets(const QString &destination, PrinterCapabilities &caps)
     }
 }
 
-} // namespace
+void addMedia(const cups_size_t &size, PrinterCapabilities &caps)
+{
+    const int paper = paperOf(size);
+    if (paper == 0)
+        return;
+    const QMarginsF m = marginsOf(size);
+    for (PaperOffer &offer : caps.papers) {
+        if (offer.paper != paper)
+            continue;
+        // A borderless variant of the same sheet: keep the border the
+        // printer prints with by default.
+        if (m.left() + m.top() + m.right() + m.bottom()
+            > offer.margins.left() + offer.margins.top() + offer.margins.right() + offer.margins.bottom())
+            offer.margins = m;
+        return;
+    }
+    caps.papers.append(PaperOffer{paper, m});
+}
+
+double finestDpi(ipp_attribute_t *resolution)
+{
+    double dpi = 0;
+    for (int i = 0; resolution && i < ippGetCount(resolution); ++i) {
+        int y = 0;
+        ipp_res_t units = IPP_RES_PER_INCH;
+        const int x = ippGetResolution(resolution, i, &y, &units);
+        dpi = std::max(dpi, units == IPP_RES_PER_CM ? x * 2.54 : double(x));
+    }
+    return dpi;
+}
 
 QMarginsF typicalMargins()
 {
@@ -174,23 +220,7 @@ PrinterCapabilities read(const QString &destination)
             cups_size_t size{};
             if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
                 continue;
-            const int paper = paperOf(size);
-            if (paper == 0)
-                continue;
-            const QMarginsF m = marginsOf(size);
-            bool seen = false;
-            for (PaperOffer &offer : caps.papers) {
-                if (offer.paper != paper)
-                    continue;
-                seen = true;
-                // A borderless variant of the same sheet: keep the border the
-                // printer prints with by default.
-                if (m.left() + m.top() + m.right() + m.bottom()
-                    > offer.margins.left() + offer.margins.top() + offer.margins.right() + offer.margins.bottom())
-                    offer.margins = m;
-            }
-            if (!seen)
-                caps.papers.append(PaperOffer{paper, m});
+            addMedia(size, caps);
         }
         driverSheets(destination, caps);
         cups_size_t def{};
@@ -199,12 +229,7 @@ PrinterCapabilities read(const QString &destination)
         ipp_attribute_t *resolution = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
         if (!resolution)
             resolution = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
-        for (int i = 0; resolution && i < ippGetCount(resolution); ++i) {
-            int y = 0;
-            ipp_res_t units = IPP_RES_PER_INCH;
-            const int x = ippGetResolution(resolution, i, &y, &units);
-            caps.dpi = std::max(caps.dpi, units == IPP_RES_PER_CM ? x * 2.54 : double(x));
-        }
+        caps.dpi = std::max(caps.dpi, finestDpi(resolution));
         cupsFreeDestInfo(info);
     }
     const QString accepting = QString::fromUtf8(cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options));

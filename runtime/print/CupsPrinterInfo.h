@@ -5,6 +5,9 @@
 #include <QString>
 
 struct cups_dest_s;
+struct cups_size_s;
+struct _ipp_s;
+struct _ipp_attribute_s;
 
 // A CUPS destination's papers (its driver's media list with each sheet's
 // unprintable border), its job default's paper, and its state, read afresh
@@ -37,5 +40,23 @@ QByteArray driverDescription(const QString &destination);
 
 // A line for people: "Ready", "Printing", "Stopped: Out of paper", "Not accepting jobs".
 QString stateText(const PrinterCapabilities &printer);
+
+// The parts of read() that take what the server answered, each on its own.
+
+// One entry of the driver's media list: a paper not yet offered is added; a
+// second entry for an offered paper (a borderless variant) keeps the larger
+// border.
+void addMedia(const cups_size_s &size, PrinterCapabilities &caps);
+
+// The finest of a printer-resolution attribute's values, in dots per inch;
+// 0 for none.
+double finestDpi(_ipp_attribute_s *resolution);
+
+// The state, the state message, the disc tray and the job default's paper
+// from a Get-Printer-Attributes response.
+void stateFrom(_ipp_s *response, PrinterCapabilities &caps);
+
+// The driver's own sheet sizes (*PaperDimension) put on the papers offered.
+void sheetsFromDriver(const QByteArray &ppd, PrinterCapabilities &caps);
 
 } // namespace CupsPrinterInfo

@@ -2,14 +2,21 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 bool hex4(const QByteArray &line, int from, quint16 &value)
 {
     if (line.size() < from + 4)
         return false;
+    // Four hex digits exactly: the number parser would also take " 86" or "+086".
+    const QByteArray digits = line.mid(from, 4);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); }))
+        return false;
     bool ok = false;
-    const uint v = line.mid(from, 4).toUInt(&ok, 16);
+    const uint v = digits.toUInt(&ok, 16);
     if (!ok)
         return false;
     // The id must be followed by blanks and a name.

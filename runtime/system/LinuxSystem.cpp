@@ -131,7 +131,9 @@ QString LinuxGeneralQueries::distributionFromOsRelease(const QByteArray &osRelea
         else if (line.startsWith("NAME="))
             name = osReleaseValue(line.mid(5));
     }
-    return (pretty.isEmpty() ? name : pretty).trimmed();
+    // A PRETTY_NAME of blanks names nothing: NAME still does.
+    pretty = pretty.trimmed();
+    return pretty.isEmpty() ? name.trimmed() : pretty;
 }
 
 QString LinuxGeneralQueries::distribution()

@@ -153,6 +153,7 @@ void SystemRuntime::the_distribution_is_named_as_os_release_names_it_data()
     QTest::newRow("escapes") << QByteArray("PRETTY_NAME=\"Say \\\"hi\\\" \\$5\"\n") << "Say \"hi\" $5";
     QTest::newRow("NAME without PRETTY_NAME") << QByteArray("NAME=Alpine\nVERSION_ID=3.19\n") << "Alpine";
     QTest::newRow("a key that ends in PRETTY_NAME is another") << QByteArray("X_PRETTY_NAME=\"no\"\nNAME=Yes\n") << "Yes";
+    QTest::newRow("a blank PRETTY_NAME leaves NAME") << QByteArray("NAME=Debian\nPRETTY_NAME=\"  \"\n") << "Debian";
     QTest::newRow("empty") << QByteArray() << "";
 }
 
@@ -336,6 +337,12 @@ void SystemRuntime::id_database_names_vendor_and_device()
     n = ids.lookup(0x0003, 0x0000);
     QCOMPARE(n.vendor, QString());
     QCOMPARE(HardwareIds(dir.filePath(QStringLiteral("missing.ids"))).lookup(0x10de, 0x1c82).vendor, QString());
+    // An id of fewer than four hex digits is a broken line, not vendor 0086.
+    QFile broken(dir.filePath(QStringLiteral("broken.ids")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("086  Short id\n\t 12  Short device\n0086  Real\n");
+    broken.close();
+    QCOMPARE(HardwareIds(broken.fileName()).lookup(0x0086, 0x0012).vendor, QStringLiteral("Real"));
 }
 
 void SystemRuntime::device_tree_holds_display_adapters_with_names_from_the_database()
