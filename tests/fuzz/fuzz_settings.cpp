@@ -61,7 +61,11 @@ void checkReachable(const frmcovercreator &w, const char *when)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // The window lives until the process ends, so its application must too:
+    // destroyed at exit under a window still standing, Qt's thread clean-up
+    // reads a context already gone.
+    static QApplication *app = new QApplication(*argc, *argv);
+    Q_UNUSED(app);
     App::setPath(fuzz::scratch());
     MainWindowHooks hooks;
     hooks.readSettings = [](frmcovercreator &w) { SettingsFile::readini(settingsControls(w)); };
