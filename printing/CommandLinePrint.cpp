@@ -1,6 +1,11 @@
 #include "CommandLinePrint.h"
 
 #include "PrintAlignment.h"
+#include "PrintCheck.h"
+#include "PrintSettings.h"
+#include "PrintSetup.h"
+#include "CupsJobChoices.h"
+#include "FitModeSettings.h"
 
 #include "CoverPrintJob.h"
 #include "CoverSet.h"
@@ -40,11 +45,6 @@ QString optionsOf(const QList<CoverKind> &kinds, const QString &conjunction = QS
     return listOf(names, conjunction);
 }
 
-QString mm(double twips)
-{
-    return QStringLiteral("%1 mm").arg(twips / Twips::PerMillimetre, 0, 'f', 1);
-}
-
 Outcome failed(int status, const QString &message)
 {
     return Outcome{status, message, {}};
@@ -54,42 +54,6 @@ QString standaloneOptions()
 {
     QList<CoverKind> alone(PrintGroups::StandaloneOrder.begin(), PrintGroups::StandaloneOrder.end());
     return optionsOf(alone);
-}
-
-// What the window would ask the user about, as the reason nothing is printed.
-QString refusal(const SheetPlan &plan, const PrinterCapabilities &printer, const QString &where)
-{
-    if (!plan.fitsNoPaper.isEmpty()) {
-        QStringList covers;
-        for (CoverKind kind : plan.fitsNoPaper) {
-            covers.append(QStringLiteral("the ") + CoverText::sized(kind));
-        }
-        return QStringLiteral("no paper %1 offers holds %2 at its true size.").arg(where, listOf(covers));
-    }
-    if (plan.paperNotOffered != 0)
-        return QStringLiteral("%1 does not offer %2 paper, so the covers would not print at their true size; "
-                              "try --paper auto.")
-            .arg(where, PaperSizes::name(plan.paperNotOffered));
-    if (!plan.overhangs.isEmpty()) {
-        const Overhang &o = plan.overhangs.first();
-        QStringList edges;
-        if (o.right > 0)
-            edges.append(QStringLiteral("%1 at its right edge").arg(mm(o.right)));
-        if (o.bottom > 0)
-            edges.append(QStringLiteral("%1 at its bottom edge").arg(mm(o.bottom)));
-        // A place on pre-cut stock can reach into the border on any side.
-        if (o.left > 0)
-            edges.append(QStringLiteral("%1 at its left edge").arg(mm(o.left)));
-        if (o.top > 0)
-            edges.append(QStringLiteral("%1 at its top edge").arg(mm(o.top)));
-        return QStringLiteral("the %1 cover is larger than what %2 prints on %3 paper: %4 would be cut off.")
-            .arg(caption(o.kind), where, PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")));
-    }
-    if (!printer.isFile && !printer.accepting)
-        return printer.stateMessage.isEmpty()
-                   ? QStringLiteral("%1 is not accepting jobs.").arg(where)
-                   : QStringLiteral("%1 is not accepting jobs: %2.").arg(where, printer.stateMessage);
-    return {};
 }
 
 QString sheetsOn(const SheetPlan &plan)
@@ -148,6 +112,28 @@ QString optionName(CoverKind kind)
     return QString::fromLatin1(CoverCatalogue::info(kind).TabCaption).toLower();
 }
 
+std::optional<QPair<CoverKind, FitMode>> fitChoice(const QString &value)
+{
+    const qsizetype eq = value.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return std::nullopt;
+    const QString kind = value.left(eq).trimmed().toLower();
+    const QString mode = value.mid(eq + 1).trimmed().toLower();
+    std::optional<FitMode> fit;
+    if (mode == QLatin1String("stretch"))
+        fit = FitMode::Stretch;
+    else if (mode == QLatin1String("fit"))
+        fit = FitMode::Fit;
+    else if (mode == QLatin1String("fill"))
+        fit = FitMode::Fill;
+    if (!fit)
+        return std::nullopt;
+    for (CoverKind k : CoverCatalogue::kinds())
+        if (optionName(k) == kind)
+            return qMakePair(k, *fit);
+    return std::nullopt;
+}
+
 std::optional<PaperPolicy> paperPolicy(const QString &value)
 {
     const QString v = value.toLower();
@@ -176,6 +162,7 @@ Outcome run(const Request &request)
         return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
 
     // The covers named become a cover set, read by the job as the window's is.
+    const FitModeSettings stored;
     CoverSet set;
     for (CoverKind kind : kinds) {
         const QString file = request.covers.value(kind);
@@ -189,6 +176,8 @@ Outcome run(const Request &request)
             return failed(Failed, QStringLiteral("the %1 picture %2 is refused: %3.").arg(caption(kind), file, why));
         set.setPicture(kind, picture, file);
         set.setTicked(kind, true);
+        // The window's fit mode for the kind, unless this run says otherwise.
+        set.setFitMode(kind, request.fit.value(kind, stored.mode(kind)));
     }
     CoverPrintJob::Selection selection = set.selection();
 
@@ -220,26 +209,54 @@ Outcome run(const Request &request)
                                   .arg(where.isEmpty() ? QStringLiteral("the default printer") : where));
     if (!caps.isFile)
         where = caps.name;
-    SheetPlan plan = CoverPrintJob::plannedFor(selection.ticked, selection, caps, request.paper);
-    if (const QString why = refusal(plan, caps, where); !why.isEmpty())
-        return failed(Failed, why);
+    const PaperPolicy policy = request.paper.value_or(PrintSettings().paper());
+    PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
+    if (request.cutMarks)
+        alignment.cutMarks = *request.cutMarks;
+    const PrintCheck::Job job = PrintCheck::prepare(selection, caps, policy);
+    const SheetPlan &plan = job.plan;
+    const QList<PrintCheck::Finding> findings = PrintCheck::check(selection, job, caps, {policy, alignment, where});
+    QStringList warnings;
+    QString stopped;
+    for (const PrintCheck::Finding &f : findings) {
+        if (f.weight == PrintCheck::Weight::Refusal)
+            return failed(Failed, f.line);
+        // A stopped queue keeps the job until it is started: sent, with a word.
+        if (f.cause == PrintCheck::Cause::Stopped)
+            stopped = f.line;
+        else
+            warnings.append(f.line);
+    }
+    if (!warnings.isEmpty() && !request.force)
+        return failed(Failed, warnings.join(QLatin1Char('\n')));
     if (plan.sheets.isEmpty())
         return failed(Failed, QStringLiteral("nothing to print."));
 
-    // The printer's own alignment, as the window prints on it (read, never written).
-    printer.setAdjustment(PrintAlignment::storedFor(caps).adjustment);
-    if (!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop))
+    // Print Setup's choices for this printer, as the window's jobs carry them; --copies for this run.
+    if (!caps.isFile) {
+        const QString destination = caps.name;
+        const int copies = request.copies;
+        printer.setJobOptions([destination, copies](const QString &) {
+            JobSetup setup = PrintSetup().setupFor(destination);
+            if (copies > 0)
+                setup.copies = copies;
+            return PrintSetup::jobOptions(PrintSetup::settled(setup), CupsJobChoices::read(destination));
+        });
+    }
+    // The printer's own alignment and the cut marks, as the window prints on it (read, never written).
+    printer.setAdjustment(alignment.adjustment);
+    if (!CoverPrintJob::replay(plan, selection, printer, CoverPrintJob::OnFailure::Stop,
+                               [&](const PlannedSheet &sheet) { return PrintAlignment::marksFor(sheet, caps, alignment); }))
         return failed(Failed, caps.isFile ? QStringLiteral("the covers could not be written to %1.").arg(where)
                                           : QStringLiteral("%1 did not take the covers.").arg(where));
 
     Outcome done{Done, {}, {}};
     done.message = caps.isFile ? QStringLiteral("%1 written to %2.").arg(sheetsOn(plan), where)
                                : QStringLiteral("%1 sent to %2.").arg(sheetsOn(plan), where);
-    if (!caps.isFile && caps.stopped)
-        done.warning = caps.stateMessage.isEmpty()
-                           ? QStringLiteral("%1 is stopped: the covers wait in its queue until it is started again.").arg(where)
-                           : QStringLiteral("%1 is stopped (%2): the covers wait in its queue until it is started again.")
-                                 .arg(where, caps.stateMessage);
+    QStringList told = warnings; // printed anyway, with --force
+    if (!stopped.isEmpty())
+        told.append(stopped);
+    done.warning = told.join(QLatin1Char('\n'));
     return done;
 }
 

@@ -5,6 +5,7 @@
 #include "MsgBox.h"
 #include "PaperSizes.h"
 #include "PrintAlignment.h"
+#include "PrintCheck.h"
 #include "PrintGroups.h"
 #include "Printer.h"
 #include "WordLayout.h"
@@ -17,16 +18,6 @@ namespace CoverPrintJob {
 namespace {
 
 const QString Title = QStringLiteral("Printing Covers");
-
-QString inchesAndMm(double twips)
-{
-    return QStringLiteral("%1 mm (%2 in)").arg(twips / Twips::PerMillimetre, 0, 'f', 1).arg(twips / 1440.0, 0, 'f', 2);
-}
-
-QString printerName(const PrinterCapabilities &printer)
-{
-    return printer.name.isEmpty() ? QStringLiteral("The printer") : printer.name;
-}
 
 bool ask(QWidget *parent, const QString &text)
 {
@@ -115,83 +106,21 @@ SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection
     return plan;
 }
 
-bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
-                  PaperPolicy policy, SheetPlan &plan)
+bool confirmWithUser(QWidget *parent, const Selection &selection, const SheetPlan &plan,
+                     const PrinterCapabilities &printer, const QList<PrintCheck::Finding> &findings)
 {
-    // Covers without a picture would come out as blank paper, or as nothing at all.
-    QList<CoverKind> printed = PrintGroups::printedOf(selection.ticked);
-    const QList<CoverKind> missing = withoutPicture(printed, selection, printer);
-    if (!missing.isEmpty()) {
-        const QString what = missing.size() == 1 ? QStringLiteral("The %1 cover has no picture.").arg(CoverText::listOf(missing))
-                                                 : QStringLiteral("The %1 covers have no picture.").arg(CoverText::listOf(missing));
-        if (missing.size() == printed.size()) {
-            tell(parent, what + QStringLiteral(" Choose a picture for each cover you want to print."));
-            return false;
-        }
-        for (CoverKind kind : missing)
-            printed.removeAll(kind);
-        if (MsgBox::show(parent, what + QStringLiteral(" Print the %1 cover%2 without it?").arg(CoverText::listOf(printed), printed.size() > 1 ? QStringLiteral("s") : QString()),
-                         MsgBox::OKCancel | MsgBox::Question, Title)
-            != MsgBox::OK)
-            return false;
-    }
-
-    plan = plannedFor(printed, selection, printer, policy);
-
-    const QString who = printerName(printer);
-    if (!plan.fitsNoPaper.isEmpty()) {
-        QStringList lines;
-        for (CoverKind kind : plan.fitsNoPaper) {
-            lines.append(QStringLiteral("The %1 is not printed: no paper %2 offers holds it at its true size.")
-                             .arg(CoverText::sized(kind),
-                                  printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name));
-        }
-        if (plan.sheets.isEmpty()) {
-            tell(parent, lines.join(QLatin1Char('\n')));
-            return false;
-        }
-        if (!ask(parent, lines.join(QLatin1Char('\n')) + QStringLiteral("\nPrint the others?")))
-            return false;
+    // What stops the job is said alone: there is nothing to agree to.
+    if (PrintCheck::refuses(findings)) {
+        tell(parent, PrintCheck::wordsOf(findings, PrintCheck::Weight::Refusal));
+        return false;
     }
     if (plan.sheets.isEmpty())
         return false;
-
-    if (plan.paperNotOffered != 0
-        && !ask(parent, QStringLiteral("%1 does not offer %2 paper, so the covers may not print at their true size. Print anyway?")
-                            .arg(who, PaperSizes::name(plan.paperNotOffered))))
-        return false;
-
-    for (const Overhang &o : plan.overhangs) {
-        QStringList edges;
-        if (o.right > 0)
-            edges.append(QStringLiteral("%1 at its right edge").arg(inchesAndMm(o.right)));
-        if (o.bottom > 0)
-            edges.append(QStringLiteral("%1 at its bottom edge").arg(inchesAndMm(o.bottom)));
-        // A place on pre-cut stock can reach into the border on any side.
-        if (o.left > 0)
-            edges.append(QStringLiteral("%1 at its left edge").arg(inchesAndMm(o.left)));
-        if (o.top > 0)
-            edges.append(QStringLiteral("%1 at its top edge").arg(inchesAndMm(o.top)));
-        if (!ask(parent, QStringLiteral("The %1 cover is larger than what %2 can print on %3 paper: %4 will not print. Print anyway?")
-                             .arg(CoverText::caption(o.kind), printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name,
-                                  PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")))))
-            return false;
-    }
-
-    if (printer.known() && !printer.isFile) {
-        if (!printer.accepting) {
-            tell(parent, printer.stateMessage.isEmpty()
-                             ? QStringLiteral("%1 is not accepting jobs.").arg(who)
-                             : QStringLiteral("%1 is not accepting jobs: %2.").arg(who, printer.stateMessage));
-            return false;
-        }
-        if (printer.stopped
-            && !ask(parent, printer.stateMessage.isEmpty()
-                                ? QStringLiteral("%1 is stopped. Print anyway?").arg(who)
-                                : QStringLiteral("%1 is stopped: %2. Print anyway?").arg(who, printer.stateMessage)))
-            return false;
-    }
-    return true;
+    const QString confirmation = confirmationText(selection, plan);
+    if (PrintCheck::warns(findings))
+        return ask(parent, confirmation + QLatin1Char('\n') + PrintCheck::wordsOf(findings, PrintCheck::Weight::Warning));
+    // Without any printer the covers go to a file: there is no printer to check.
+    return printer.isFile || MsgBox::show(parent, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) == MsgBox::OK;
 }
 
 void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, PaperPolicy policy)
@@ -200,26 +129,20 @@ void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, Pape
 
     const Selection selection = set.selection();
     const PrinterCapabilities caps = printer.capabilities();
-    SheetPlan plan;
     if (PrintGroups::printedOf(selection.ticked).isEmpty()) {
         // Nothing to print (Print enabled by hand): the confirmation, and nothing after it.
-        MsgBox::show(parent, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title);
+        MsgBox::show(parent, confirmationText(selection, SheetPlan()), MsgBox::OKCancel | MsgBox::Information, Title);
         return;
     }
-    if (!planWithUser(parent, selection, caps, policy, plan))
-        return;
     const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
-    // Without any printer the covers go to a file: there is no printer to check.
-    QString confirmation = confirmationText(selection, plan);
-    const QString lost = PrintAlignment::lostLine(plan, caps, alignment.adjustment);
-    if (!lost.isEmpty())
-        confirmation += QLatin1Char('\n') + lost;
-    if (!caps.isFile && MsgBox::show(parent, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
+    const PrintCheck::Job job = PrintCheck::prepare(selection, caps, policy);
+    const QList<PrintCheck::Finding> findings = PrintCheck::check(selection, job, caps, {policy, alignment, {}});
+    if (!confirmWithUser(parent, selection, job.plan, caps, findings))
         return;
     printer.setAdjustment(alignment.adjustment);
 
     // Each step may fail; the job goes on with the next one regardless.
-    replay(plan, selection, printer, OnFailure::GoOn,
+    replay(job.plan, selection, printer, OnFailure::GoOn,
            [&](const PlannedSheet &sheet) { return PrintAlignment::marksFor(sheet, caps, alignment); });
 }
 

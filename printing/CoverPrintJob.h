@@ -13,6 +13,7 @@
 #include <QMap>
 
 class CoverSet;
+namespace PrintCheck { struct Finding; }
 class Printer;
 class QWidget;
 
@@ -29,11 +30,12 @@ using Selection = CoverSelection;
 void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer,
                     PaperPolicy policy = PaperPolicy::Automatic);
 
-// The plan for a selection on a printer, after what the user must be told
-// and agree to; false when the user cancelled or there is nothing to print.
-// The preview shows exactly what this answers.
-bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
-                  PaperPolicy policy, SheetPlan &plan);
+// Tells the user what the check found and asks, in one box, whether to go
+// on: a refusal alone as an OK box; warnings after the confirmation with
+// "Print anyway"; otherwise the confirmation, except for a PDF file written
+// because there is no printer. True when the job is to be sent.
+bool confirmWithUser(QWidget *parent, const Selection &selection, const SheetPlan &plan,
+                     const PrinterCapabilities &printer, const QList<PrintCheck::Finding> &findings);
 
 // Of the covers to print, those ticked without a picture, where the printer
 // is known (printing them would give blank paper).

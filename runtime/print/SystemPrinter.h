@@ -62,8 +62,17 @@ public:
         m_trackDefault = false;
         m_fixedDevice = name;
     }
-    // Every document goes into this PDF file, printers or not.
-    void setOutputFile(const QString &path) { m_outputFile = path; }
+    // Every document goes into this PDF file, printers or not. With a
+    // printer's capabilities the file has that printer's papers and places
+    // (as its jobs would, without its alignment); otherwise those of the
+    // PDF written when there is no printer.
+    void setOutputFile(const QString &path, const PrinterCapabilities &layout = {})
+    {
+        m_outputFile = path;
+        m_fileLayout = layout;
+    }
+    // Told the file's path once a PDF file, asked for or set, is saved whole.
+    void setFileSaved(std::function<void(const QString &path)> saved) { m_fileSaved = std::move(saved); }
 
     // While TrackDefault is on, the printer this run's jobs go to instead of
     // the default (asked afresh each time; empty, or a printer no longer
@@ -99,6 +108,9 @@ private:
     JobPrinter m_jobPrinter;
     JobOptions m_jobOptions;
     FileFailed m_fileFailed;
+    std::function<void(const QString &path)> m_fileSaved;
+    PrinterCapabilities m_fileLayout; // the printer a file is laid out for; unknown: none
+    PrinterCapabilities fileLayout() const;
     QString m_fixedDevice;
     QString m_lastError;
     QString m_outputFile;

@@ -76,9 +76,9 @@ void CommandLineTest::arguments_and_exit_statuses_data()
     QTest::newRow("-v") << QStringList{"-v"} << 0 << "kovra2 " KOVRA_VERSION << "";
     QTest::newRow("Qt's own options pass") << QStringList{"-platform", "xcb", "-style", "fusion", "--version"} << 0
                                            << "kovra2 " KOVRA_VERSION << "";
-    QTest::newRow("unknown option") << QStringList{"--prnt"} << 2 << "" << "kovra2: Unknown option 'prnt'.";
+    QTest::newRow("unknown option") << QStringList{"--prnt"} << 2 << "" << "kovra2: Unknown option '--prnt'.";
     QTest::newRow("unknown option beside --help") << QStringList{"--help", "--bogus"} << 2 << ""
-                                                  << "kovra2: Unknown option 'bogus'.";
+                                                  << "kovra2: Unknown option '--bogus'.";
     QTest::newRow("a file named") << QStringList{"front.jpg"} << 2 << ""
                                   << "kovra2: Unexpected argument 'front.jpg'.";
     QTest::newRow("missing value") << QStringList{"-platform"} << 2 << ""
