@@ -166,6 +166,11 @@ private slots:
         QTest::newRow("stopped") << classic << true << QList<K>{K::Mini} << QList<K>{}
             << QStringList{full + "\nOffice is stopped: Out of paper."}
             << QStringList{t, "PaperSize=1", "Orientation=2", "PaintPicture 105 0,0 4680x4968", "EndDoc"};
+        QTest::newRow("two warnings: one box, the confirmation first") << classic << true
+            << QList<K>{K::Front, K::Inside, K::Back} << QList<K>{K::Inside}
+            << QStringList{full + "\nThe Inside cover has no picture. Print the Front and Back covers without it?"
+                                  "\nOffice is stopped: Out of paper."}
+            << QStringList{t, "PaperSize=1", "Orientation=1", "PaintPicture 101 0,0 6840x6840", "PaintPicture 103 0,7563 8496x6696", "EndDoc"};
     }
 
     void on_a_known_printer_the_plan_and_the_messages_follow_its_papers()
