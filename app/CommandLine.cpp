@@ -1,14 +1,20 @@
 #include "CommandLine.h"
 
 #include "CoverText.h"
+#include "ProcessFolders.h"
 #include "SettingsLocation.h"
+#include "SystemPrinter.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <QStringDecoder>
+
 #include <cstdio>
+#include <cstring>
 
 #ifndef KOVRA_VERSION
 #error "KOVRA_VERSION is set by the build"
@@ -37,6 +43,64 @@ void print(FILE *stream, const QString &text)
 QString named(const QString &text)
 {
     return QStringLiteral("kovra2: ") + QString(text).replace(QLatin1Char('\n'), QStringLiteral("\nkovra2: "));
+}
+
+// The option as typed ("-platform", "--style=fusion" gives "--style") when
+// argument names one of Qt's own options; empty otherwise.
+QString qtOptionTyped(const QString &argument)
+{
+    if (!argument.startsWith(QLatin1Char('-')))
+        return {};
+    const QString typed = argument.section(QLatin1Char('='), 0, 0);
+    QString name = typed;
+    while (name.startsWith(QLatin1Char('-')))
+        name.remove(0, 1);
+    for (const QtOption &qt : QtOptions)
+        if (name == QLatin1String(qt.name))
+            return typed;
+    return {};
+}
+
+bool validUtf8(const char *text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(text, qsizetype(std::strlen(text))));
+    return !decoder.hasError();
+}
+
+// The bytes of a name that is not UTF-8, printable: the odd bytes as \xNN.
+QString escaped(const char *text)
+{
+    QString out;
+    for (const char *c = text; *c; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x20 && byte < 0x7f)
+            out += QLatin1Char(*c);
+        else
+            out += QString::asprintf("\\x%02X", uint(byte));
+    }
+    return out;
+}
+
+// A file name the program could not open under its own name is refused
+// before anything else: decoded, it would become another name.
+std::optional<QString> notUtf8(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (validUtf8(argv[i]))
+            continue;
+        QString option;
+        if (argv[i][0] == '-' && std::strchr(argv[i], '='))
+            option = QString::fromUtf8(argv[i], std::strchr(argv[i], '=') - argv[i]);
+        else if (i > 1 && argv[i - 1][0] == '-' && validUtf8(argv[i - 1]))
+            option = QString::fromUtf8(argv[i - 1]);
+        const QString name = escaped(argv[i]);
+        return option.isEmpty()
+                   ? QStringLiteral("the argument %1 is not valid UTF-8: give it a name in UTF-8.").arg(name)
+                   : QStringLiteral("the file name %1 given to %2 is not valid UTF-8: rename the file in UTF-8.")
+                         .arg(name, option);
+    }
+    return std::nullopt;
 }
 
 QtMessageHandler qtHandler = nullptr;
@@ -138,7 +202,28 @@ CommandLine::CommandLine()
     }
 }
 
+namespace {
+
+// A reason quoting an argument stays one line: control characters in it are shown as \xNN.
+QString oneLine(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        out += c.unicode() < 0x20 || c.unicode() == 0x7f ? QString::asprintf("\\x%02X", uint(c.unicode())) : QString(c);
+    return out;
+}
+
+} // namespace
+
 CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
+{
+    Parsed result = parseArguments(arguments);
+    if (result.command == Command::Error)
+        result.error = oneLine(result.error);
+    return result;
+}
+
+CommandLine::Parsed CommandLine::parseArguments(const QStringList &arguments)
 {
     QCommandLineParser &p = m_parser;
     Parsed result;
@@ -174,6 +259,17 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments)
         result.error = QStringLiteral("Unexpected argument '%1'.").arg(p.positionalArguments().constFirst());
     } else if (!readPrint(result)) {
         result.command = Command::Error;
+    } else if (result.command == Command::Print) {
+        // Qt's options are for the window; the print's own Qt would abort on
+        // a platform it cannot open.
+        for (const QString &argument : arguments.mid(1)) {
+            const QString typed = qtOptionTyped(argument);
+            if (!typed.isEmpty() && p.isSet(typed.mid(typed.lastIndexOf(QLatin1Char('-')) + 1))) {
+                result.command = Command::Error;
+                result.error = QStringLiteral("Unknown option '%1'.").arg(typed);
+                break;
+            }
+        }
     }
     return result;
 }
@@ -278,6 +374,10 @@ QString CommandLine::versionText()
 
 std::optional<int> CommandLine::run(int argc, char *argv[])
 {
+    if (const std::optional<QString> why = notUtf8(argc, argv)) {
+        print(stderr, QStringLiteral("kovra2: %1\n").arg(*why));
+        return 1;
+    }
     CommandLinePrint::Request request;
     {
         // A core application only: --help and --version work without a display.
@@ -307,6 +407,8 @@ std::optional<int> CommandLine::run(int argc, char *argv[])
     // Pictures and pages need Qt's GUI classes but never a window, so no
     // display either: the offscreen platform works on a text console too.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What a killed print left in the temporary folder goes first.
+    ProcessFolders::removeLeftovers(QDir::tempPath(), SystemPrinter::SpoolPrefix);
     qtHandler = qInstallMessageHandler(onlyCritical);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("kovra2"));

@@ -42,6 +42,7 @@ public:
     static std::optional<int> run(int argc, char *argv[]);
 
 private:
+    Parsed parseArguments(const QStringList &arguments);
     bool readPrint(Parsed &result) const;
 
     QCommandLineParser m_parser;

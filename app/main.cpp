@@ -11,6 +11,7 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> status = CommandLine::run(argc, argv))
         return *status;
+    wiring::removeLeftoverFolders();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kovra2"));

@@ -1,5 +1,11 @@
 #include "wiring.h"
 
+#include "ProcessFolders.h"
+#include "ScanFile.h"
+#include "SystemPrinter.h"
+
+#include <QDir>
+
 namespace wiring {
 
 MainWindowHooks mainWindowHooks()
@@ -12,6 +18,12 @@ MainWindowHooks mainWindowHooks()
     wireAbout(hooks);
     wireSysinfo(hooks);
     return hooks;
+}
+
+void removeLeftoverFolders()
+{
+    ProcessFolders::removeLeftovers(ScanFile::baseFolder(), ScanFile::LeftoverPrefix);
+    ProcessFolders::removeLeftovers(QDir::tempPath(), SystemPrinter::SpoolPrefix);
 }
 
 } // namespace wiring

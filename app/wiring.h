@@ -8,6 +8,9 @@ namespace wiring {
 
 MainWindowHooks mainWindowHooks();
 
+// Removes the private scan and print folders a killed copy left behind.
+void removeLeftoverFolders();
+
 // One per subsystem; each fills in the hooks it owns.
 void wireImaging(MainWindowHooks &hooks);
 void wirePrinting(MainWindowHooks &hooks);

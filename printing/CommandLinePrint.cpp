@@ -14,6 +14,7 @@
 #include "PaperSizes.h"
 #include "PictureLoader.h"
 #include "PrintGroups.h"
+#include "SafeOutputFile.h"
 #include "SystemPrinter.h"
 #include "Twips.h"
 
@@ -160,6 +161,11 @@ Outcome run(const Request &request)
                                  .arg(optionsOf(kinds), standaloneOptions()));
     if (!request.printer.isEmpty() && !request.pdf.isEmpty())
         return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
+
+    // Before any work: a special file or a link at the name is refused, never replaced.
+    if (!request.pdf.isEmpty())
+        if (const QString why = SafeOutputFile::refusal(request.pdf); !why.isEmpty())
+            return failed(Failed, why + QLatin1Char('.'));
 
     // The covers named become a cover set, read by the job as the window's is.
     const FitModeSettings stored;

@@ -19,6 +19,7 @@
 #include "PrintSetupDialog.h"
 #include "PrinterAlignmentDialog.h"
 #include "RetainOriginalPrinter.h"
+#include "SafeOutputFile.h"
 #include "SystemPrinter.h"
 #include "SystemPrinters.h"
 #include "frmcovercreator.h"
@@ -65,8 +66,11 @@ std::shared_ptr<PrintingPlatform> PrintingPlatform::system()
     printer->setFallbackFile(
         [raw] { return raw->askPdfFile ? raw->askPdfFile(raw->dialogParent.data()) : QString(); },
         [raw](const QString &path) {
+            // A name that holds a link or a special file is named as such.
+            const QString refused = SafeOutputFile::refusal(path);
             MsgBox::show(raw->dialogParent.data(),
-                         QStringLiteral("The covers could not be saved to %1.").arg(QDir::toNativeSeparators(path)),
+                         QStringLiteral("The covers could not be saved to %1.").arg(QDir::toNativeSeparators(path))
+                             + (refused.isEmpty() ? QString() : QStringLiteral("\n\n%1.").arg(refused)),
                          MsgBox::Exclamation | MsgBox::OKOnly, App::Title());
         });
     // Where a PDF went is said: the user chose it in a dialog that is gone now.

@@ -6,6 +6,7 @@
 #include "CheckBox.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
+#include "MsgBox.h"
 #include "PrivateProfile.h"
 #include "SSTab.h"
 #include "Volumes.h"
@@ -166,8 +167,8 @@ void writeini(const Controls &form)
 {
     // One write for all keys, under the profile's lock: another copy closing
     // at the same moment keeps its keys or has them replaced, never mixed.
-    // Its result is not looked at: a folder without write access or a full
-    // disk leaves the old file, silently.
+    // A folder without write access or a full disk leaves the old file; the
+    // user is told, once, as the program closes.
     QList<std::pair<QString, QString>> entries;
     entries.append({QStringLiteral("Drive"), form.drives->Drive()});
     entries.append({QStringLiteral("Dir"), form.dirs->Path()});
@@ -175,7 +176,13 @@ void writeini(const Controls &form)
     entries.append({QStringLiteral("Tab"), QString::number(active ? CoverCatalogue::index(*active) : CoverCatalogue::ScanTab)});
     for (CoverKind kind : CoverCatalogue::kinds())
         entries.append({CoverCatalogue::info(kind).SettingsKey(), QString::number(form.set->isTicked(kind) ? 1 : 0)});
-    Profile::WritePrivateProfileStrings(Section, entries, FilePath());
+    if (!Profile::WritePrivateProfileStrings(Section, entries, FilePath())) {
+        const QString why = Profile::LastWriteError();
+        if (!why.isEmpty())
+            MsgBox::show(form.print ? form.print->window() : nullptr,
+                         QStringLiteral("Kovra 2 could not save its settings: %1.").arg(why),
+                         MsgBox::Exclamation | MsgBox::OKOnly, App::Title());
+    }
 }
 
 } // namespace SettingsFile

@@ -1,5 +1,7 @@
 #include "ScanFile.h"
 
+#include "ProcessFolders.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -29,7 +31,8 @@ PrivateFolder::PrivateFolder()
 {
     // mkdtemp makes the folder with mode 0700 under a name nobody could have
     // made ahead, or fails.
-    QByteArray name = QFile::encodeName(baseFolder()) + "/kovra2-scan-XXXXXX";
+    // Named with the process id: a copy killed mid-scan leaves it for the next start to remove.
+    QByteArray name = ProcessFolders::templateFor(baseFolder(), LeftoverPrefix);
     if (::mkdtemp(name.data()))
         m_path = QFile::decodeName(name);
 }

@@ -32,6 +32,9 @@ private:
 // otherwise the temporary folder.
 QString baseFolder();
 
+// The scan folders' names start PREFIX-PID-; at start, those of a copy that is gone are removed.
+inline constexpr const char *LeftoverPrefix = "kovra2-scan";
+
 enum class Result { Written, Exists, Failed };
 
 // Creates `path` and writes `bytes` into it (mode 0600). Fails, touching

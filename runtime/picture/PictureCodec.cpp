@@ -1,5 +1,6 @@
 #include "PictureCodec.h"
 
+#include "DeepPictures.h"
 #include "JpegDecoder.h"
 
 #include <QBuffer>
@@ -195,6 +196,8 @@ void checkPng(const QByteArray &bytes)
 // What Qt reads for the format: all but JPEG, which goes to JpegDecoder.
 QImage readWithQt(const QByteArray &bytes, const QByteArray &format, const QSize &scaled, QSize *stored)
 {
+    if (format == "tiff")
+        DeepPictures::quietLibraries();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -206,7 +209,22 @@ QImage readWithQt(const QByteArray &bytes, const QByteArray &format, const QSize
         checkDimensions(size.width(), size.height());
     if (scaled.isValid() && size.isValid() && scaled != size)
         reader.setScaledSize(scaled);
-    QImage image = reader.read();
+    QImage image;
+    // PNGs go to libpng here: Qt's reader holds 16 bits a channel at 8 bytes
+    // a pixel, past the budget for the largest pictures (reported as damage),
+    // and lets libpng print its errors on standard error. A large TIFF of
+    // 16 bits a channel goes to libtiff for the same budget.
+    const bool deep = format == "png"
+                      || (size.isValid() && qint64(size.width()) * size.height() * 8 > MaxDecodeBytes
+                          && format == "tiff" && DeepPictures::isDeepTiff(bytes));
+    if (deep) {
+        QString why;
+        image = format == "png" ? DeepPictures::readPng(bytes, &why) : DeepPictures::readTiff(bytes, &why);
+        if (image.isNull())
+            refuse(why == QLatin1String("out of memory") ? Refusal::TooManyPixels : Refusal::Damaged, why);
+    } else {
+        image = reader.read();
+    }
     if (image.isNull())
         refuse(Refusal::Damaged, reader.errorString());
     checkDimensions(image.width(), image.height());

@@ -1,5 +1,6 @@
 #include "CupsDestinations.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -75,6 +76,9 @@ struct LpLine
     QByteArray rest;
 };
 
+// The longest line libcups reads whole from lpoptions (its buffer, less the NUL).
+constexpr qsizetype LpoptionsLineLimit = 8191;
+
 std::optional<LpLine> splitLine(QByteArrayView content)
 {
     qsizetype at = 0;
@@ -111,12 +115,14 @@ QByteArray withDefault(const QByteArray &old, const QByteArray &name)
     qsizetype pos = 0;
     while (pos < old.size()) {
         // libcups ends a line at LF, CRLF or a lone CR: text after a lone CR
-        // is a line of its own, maybe another Default.
+        // is a line of its own, maybe another Default. It also ends one when
+        // its 8191-byte buffer is full: the rest is read as the next line.
+        const qsizetype limit = std::min(old.size(), pos + LpoptionsLineLimit);
         qsizetype contentEnd = pos;
-        while (contentEnd < old.size() && old[contentEnd] != '\n' && old[contentEnd] != '\r')
+        while (contentEnd < limit && old[contentEnd] != '\n' && old[contentEnd] != '\r')
             ++contentEnd;
         qsizetype end = contentEnd;
-        if (end < old.size())
+        if (end < old.size() && contentEnd - pos < LpoptionsLineLimit)
             end += old[end] == '\r' && end + 1 < old.size() && old[end + 1] == '\n' ? 2 : 1;
         const QByteArrayView content(old.constData() + pos, contentEnd - pos);
         const QByteArrayView lineEnd(old.constData() + contentEnd, end - contentEnd);
@@ -132,13 +138,16 @@ QByteArray withDefault(const QByteArray &old, const QByteArray &name)
         // CUPS compares the queue part without regard to case.
         const bool target = line->destination.compare(name, Qt::CaseInsensitive) == 0;
         const QByteArray options = line->rest.isEmpty() ? QByteArray() : ' ' + line->rest;
+        // A rewritten piece of a split line ends with a line end of its own:
+        // grown, it would carry its tail into the next piece's line.
+        const QByteArrayView rewrittenEnd = lineEnd.isEmpty() ? QByteArrayView("\n") : lineEnd;
         if (target && !written) {
-            out.append("Default " + name + options).append(lineEnd);
+            out.append("Default " + name + options).append(rewrittenEnd);
             written = true;
         } else if (isDefault) {
             // The old default: its options stay, as a Dest line.
             if (!line->rest.isEmpty())
-                out.append("Dest " + line->destination + options).append(lineEnd);
+                out.append("Dest " + line->destination + options).append(rewrittenEnd);
             else if (out.endsWith('\r') && pos < old.size() && old[pos] == '\n')
                 out.append('\r'); // the line before ends in a lone CR: the empty line's LF would join it as CRLF
         } else {

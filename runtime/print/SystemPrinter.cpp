@@ -8,12 +8,13 @@
 #include "PdfDevice.h"
 #include "Picture.h"
 #include "PictureAtSize.h"
+#include "ProcessFolders.h"
+#include "SafeOutputFile.h"
 #include "SheetPainter.h"
 
 #include <QDir>
 #include <QPageLayout>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -26,7 +27,7 @@ struct SystemPrinter::Document
     QString destination;                  // a CUPS destination
     std::unique_ptr<QTemporaryDir> spool; // the document on its way to it, in a folder of the user's own
     std::unique_ptr<QTemporaryFile> temporary;
-    std::unique_ptr<QSaveFile> file;      // or a PDF file
+    std::unique_ptr<SafeOutputFile> file; // or a PDF file
     std::unique_ptr<PdfDevice> device;
     QPainter painter;
     PrinterCapabilities printer;          // the destination's papers, read once
@@ -43,7 +44,7 @@ struct SystemPrinter::Document
         if (painter.isActive())
             painter.end();
         if (file)
-            file->cancelWriting();
+            file->cancel();
     }
 };
 
@@ -108,8 +109,10 @@ bool SystemPrinter::openDocument()
     m_refused = true; // until it opens
 
     if (!m_outputFile.isEmpty()) {
-        if (openOnFile(m_outputFile))
+        QString why;
+        if (openOnFile(m_outputFile, &why))
             return true;
+        m_lastError = why;
         if (m_fileFailed)
             m_fileFailed(m_outputFile);
         return false;
@@ -119,9 +122,11 @@ bool SystemPrinter::openDocument()
         const QString path = m_fallback ? m_fallback() : QString();
         if (path.isEmpty())
             return false;
-        if (openOnFile(path))
+        QString why;
+        if (openOnFile(path, &why))
             return true;
         // The user chose to save: silence would read as success.
+        m_lastError = why;
         if (m_fileFailed)
             m_fileFailed(path);
         return false;
@@ -207,7 +212,9 @@ bool SystemPrinter::openOnPrinter(const QString &destination)
     if (!doc->printer.known())
         return false;
     // 0700 folder, 0600 file: the covers are nobody else's business.
-    doc->spool = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kovra2-print-XXXXXX"));
+    // Named with the process id: a copy killed mid-print leaves it for the next start to remove.
+    doc->spool = std::make_unique<QTemporaryDir>(
+        QFile::decodeName(ProcessFolders::templateFor(QDir::tempPath(), SpoolPrefix)));
     if (!doc->spool->isValid())
         return false;
     doc->temporary = std::make_unique<QTemporaryFile>(doc->spool->filePath(QStringLiteral("covers-XXXXXX.pdf")));
@@ -218,13 +225,15 @@ bool SystemPrinter::openOnPrinter(const QString &destination)
     return open(std::move(doc));
 }
 
-bool SystemPrinter::openOnFile(const QString &path)
+bool SystemPrinter::openOnFile(const QString &path, QString *why)
 {
     auto doc = std::make_unique<Document>();
-    doc->file = std::make_unique<QSaveFile>(path);
-    if (!doc->file->open(QIODevice::WriteOnly))
+    doc->file = std::make_unique<SafeOutputFile>(path);
+    if (!doc->file->open()) {
+        *why = doc->file->errorString();
         return false;
-    doc->device = std::make_unique<PdfDevice>(doc->file.get(), FileResolution);
+    }
+    doc->device = std::make_unique<PdfDevice>(doc->file->device(), FileResolution);
     return open(std::move(doc));
 }
 
@@ -345,12 +354,15 @@ bool SystemPrinter::endDoc()
     bool ok = doc->painter.end();
     ok = doc->device->finish() && ok;
     if (doc->file) {
-        ok = ok && doc->file->commit();
         if (!ok) {
-            doc->file->cancelWriting();
-            if (m_fileFailed)
-                m_fileFailed(doc->file->fileName());
+            doc->file->cancel();
+            m_lastError = QStringLiteral("The document could not be written.");
+        } else if (!doc->file->commit()) {
+            ok = false;
+            m_lastError = doc->file->errorString();
         }
+        if (!ok && m_fileFailed)
+            m_fileFailed(doc->file->fileName());
         if (ok && m_fileSaved)
             m_fileSaved(doc->file->fileName());
         return ok && lastPageDrawn;

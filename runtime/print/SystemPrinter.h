@@ -88,6 +88,9 @@ public:
     // for a printer that does not state its own.
     static constexpr double FileResolution = 300.0;
 
+    // A print's spool folder in the temporary folder: PREFIX-PID-XXXXXX.
+    static constexpr const char *SpoolPrefix = "kovra2-print";
+
     // Why the last document did not reach its destination; empty when it did.
     QString lastError() const { return m_lastError; }
 
@@ -98,7 +101,7 @@ private:
     // The printer a tracking job goes to: the run's choice, or the default.
     QString trackedName() const;
     bool openOnPrinter(const QString &destination);
-    bool openOnFile(const QString &path);
+    bool openOnFile(const QString &path, QString *why);
     bool open(std::unique_ptr<Document> doc);
     bool applyLayout(bool firstPage);
     bool drawPage();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -189,6 +190,51 @@ QString lockPath(const QString &file)
     return file + QStringLiteral(".lock");
 }
 
+// Why the last write failed, for the one message the user gets.
+QString lastWriteError;
+
+bool fail(const QString &why)
+{
+    lastWriteError = why;
+    return false;
+}
+
+// Whether a lock file names a holder: "pid\nprogram\nhost\n" and maybe more
+// lines, as the lock class of every Qt version writes it.
+bool namesHolder(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // gone, or not ours to judge
+    const QList<QByteArray> lines = f.read(4096).split('\n');
+    bool ok = false;
+    const qint64 pid = lines.value(0).toLongLong(&ok);
+    return ok && pid > 0 && lines.size() >= 3;
+}
+
+// Takes the lock within LockWait. A lock file whose holder cannot be read
+// (empty, garbage, cut off) is stale: its writer died before writing it,
+// or it is not a lock at all. Checked twice a moment apart, so a writer
+// caught between creating its lock and filling it is not robbed of it.
+bool takeLock(QLockFile &lock, const QString &path)
+{
+    QElapsedTimer waited;
+    waited.start();
+    bool unreadableBefore = false;
+    while (true) {
+        if (lock.tryLock(50))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError)
+            return fail(QStringLiteral("its lock file %1 cannot be made").arg(path));
+        const bool unreadable = !namesHolder(path);
+        if (unreadable && unreadableBefore)
+            lock.removeStaleLockFile();
+        unreadableBefore = unreadable;
+        if (waited.elapsed() >= LockWait)
+            return fail(QStringLiteral("another program holds its lock file %1").arg(path));
+    }
+}
+
 // A last line ending in a lone CR is not ended for a reader that splits at
 // LF: whatever is appended would join that line.
 void endLastLine(QByteArray &data, const QByteArray &eol)
@@ -324,6 +370,7 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
 bool WritePrivateProfileStrings(const QString &section, const QList<std::pair<QString, QString>> &entries,
                                 const QString &file)
 {
+    lastWriteError.clear();
     const QString sectionName = section.trimmed();
     if (!validSection(section))
         return false;
@@ -339,14 +386,14 @@ bool WritePrivateProfileStrings(const QString &section, const QList<std::pair<QS
     // Another copy of the program closing at the same moment would otherwise
     // read the same old file and its rename would drop this one's keys.
     QLockFile lock(lockPath(file));
-    if (!lock.tryLock(LockWait))
+    if (!takeLock(lock, lockPath(file)))
         return false;
 
     // A file that exists but cannot be read is left alone: rewriting it from
     // nothing would lose every other line in it.
     const std::optional<QByteArray> old = readAll(file);
     if (!old)
-        return false;
+        return fail(QStringLiteral("%1 cannot be read").arg(file));
 
     QByteArray data = *old;
     bool changed = false;
@@ -360,12 +407,21 @@ bool WritePrivateProfileStrings(const QString &section, const QList<std::pair<QS
     // a symbolic link to the file it names.
     QSaveFile save(file);
     if (!save.open(QIODevice::WriteOnly))
-        return false;
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(file, save.errorString()));
     if (save.write(data) != data.size()) {
+        const QString why = save.errorString();
         save.cancelWriting();
-        return false;
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(file, why));
     }
-    return save.commit() && allAccepted;
+    if (!save.commit())
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(file, save.errorString()));
+    lastWriteError.clear();
+    return allAccepted;
+}
+
+QString LastWriteError()
+{
+    return lastWriteError;
 }
 
 int RemoveStaleWrites(const QString &file, const QDateTime &startedAt)

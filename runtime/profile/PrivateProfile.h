@@ -48,6 +48,10 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
 bool WritePrivateProfileStrings(const QString &section, const QList<std::pair<QString, QString>> &entries,
                                 const QString &file);
 
+// Why the last write of the two calls above that could not replace the file
+// failed (the lock, the file unreadable, the disk); empty after one that did.
+QString LastWriteError();
+
 // Removes the files a killed write left beside `file` (FILE.XXXXXX) that are
 // older than `startedAt`, unless another writer holds the lock. Returns how
 // many were removed.

@@ -1,5 +1,6 @@
 // The GIF writer on pictures of any size, format and content: what it writes
-// decodes, as a GIF, to a picture of the same size.
+// decodes, as a GIF, to a picture of the same size whose colours, averaged
+// over blocks, are the input's within what palette and dithering cost.
 //
 // Input: width, height (bytes), a format byte, then the pixels.
 
@@ -19,6 +20,43 @@ const QImage::Format Formats[] = {
     QImage::Format_Mono,      QImage::Format_RGB16,    QImage::Format_RGBA64,
     QImage::Format_BGR888,    QImage::Format_Alpha8,   QImage::Format_RGBX8888,
 };
+
+// Each pixel as a GIF can hold it, on white: a mostly transparent one is
+// transparent, any other opaque in its own colour.
+QImage onWhite(const QImage &image)
+{
+    QImage rgba = image.convertToFormat(QImage::Format_ARGB32);
+    QImage out(rgba.size(), QImage::Format_RGB32);
+    for (int y = 0; y < rgba.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(rgba.constScanLine(y));
+        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < rgba.width(); ++x)
+            o[x] = qAlpha(in[x]) < 128 ? qRgb(255, 255, 255) : (in[x] | 0xff000000u);
+    }
+    return out;
+}
+
+// The largest difference of a channel's mean over a grid of blocks.
+int worstBlock(const QImage &a, const QImage &b, int grid)
+{
+    int worst = 0;
+    for (int by = 0; by < grid; ++by)
+        for (int bx = 0; bx < grid; ++bx) {
+            const int x0 = bx * a.width() / grid, x1 = (bx + 1) * a.width() / grid;
+            const int y0 = by * a.height() / grid, y1 = (by + 1) * a.height() / grid;
+            qint64 sa[3] = {}, sb[3] = {};
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    sa[0] += qRed(p); sa[1] += qGreen(p); sa[2] += qBlue(p);
+                    sb[0] += qRed(q); sb[1] += qGreen(q); sb[2] += qBlue(q);
+                }
+            const qint64 n = qint64(x1 - x0) * (y1 - y0);
+            for (int c = 0; c < 3 && n > 0; ++c)
+                worst = qMax(worst, int(qAbs(sa[c] - sb[c]) / n));
+        }
+    return worst;
+}
 
 } // namespace
 
@@ -67,5 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QImage decoded = reader.read();
     fuzz::check(!decoded.isNull(), "the GIF decodes", reader.errorString().toUtf8());
     fuzz::check(decoded.size() == image.size(), "the GIF has the picture's size");
+    // Dithering spreads each pixel's error over its neighbours: over blocks
+    // of 8 x 8 pixels and more the means stay close to the input's.
+    const int grid = qMin(width, height) / 8;
+    if (grid >= 1) {
+        const int worst = worstBlock(onWhite(image), onWhite(decoded), qMin(grid, 4));
+        fuzz::check(worst <= 48, "the GIF shows the picture's colours", QByteArray::number(worst));
+    }
     return 0;
 }

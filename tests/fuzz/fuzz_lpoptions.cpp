@@ -55,15 +55,23 @@ struct Line
     QByteArray end;
 };
 
-// The lines as libcups reads the file: LF, CR and CRLF each end one.
+// The lines as libcups reads the file: LF, CR and CRLF each end one, and so
+// does a full 8192-byte buffer (8191 bytes and its NUL): the rest of a longer
+// line is read as a line of its own, its line end left for the line after.
 QList<Line> lines(const QByteArray &data)
 {
+    constexpr qsizetype Buffer = 8191;
     QList<Line> out;
     qsizetype at = 0;
     while (at < data.size()) {
         qsizetype stop = at;
-        while (stop < data.size() && data[stop] != '\n' && data[stop] != '\r')
+        while (stop < data.size() && stop - at < Buffer && data[stop] != '\n' && data[stop] != '\r')
             ++stop;
+        if (stop - at == Buffer) {
+            out.append({data.mid(at, Buffer), {}});
+            at = stop;
+            continue;
+        }
         qsizetype next = stop < data.size() ? stop + 1 : stop;
         if (stop < data.size() && data[stop] == '\r' && next < data.size() && data[next] == '\n')
             ++next;

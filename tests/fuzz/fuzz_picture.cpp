@@ -1,15 +1,20 @@
 // The picture decoder on any bytes: when it accepts a file, the size it
 // reports is the size the file's own header gives (read here, independently),
 // the screen copy is no larger than that and still covers the screen size,
-// and the full decode has that size too. The print side's decode gives
-// exactly the size it was asked for, or nothing, and row by row the same.
+// shows what Qt's own reader shows (block means, the EXIF turn made), and the
+// full decode has that size too. For an accepted file the print side's decode
+// gives exactly the size it was asked for (sizes that need folding), or
+// nothing, and row by row the same.
 //
 // Input: the file's bytes.
 
 #include "FuzzSupport.h"
 #include "PictureEntry.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
 
 #include <optional>
 
@@ -65,6 +70,77 @@ std::optional<QSize> headerSize(const QByteArray &b)
     return std::nullopt;
 }
 
+// The picture as Qt's own reader makes it: whole, turned as its EXIF says,
+// on white. Null when Qt does not read it whole.
+QImage independentDecode(const QByteArray &bytes, const QSize &scaledTo = {})
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(64);
+    // The scaled size is the stored picture's, before it is turned.
+    if (scaledTo.isValid())
+        reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? scaledTo.transposed()
+                                                                                               : scaledTo);
+    const QImage image = reader.read();
+    if (image.isNull() || reader.error() != QImageReader::UnknownError)
+        return {};
+    QImage white(image.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QPainter painter(&white);
+    painter.drawImage(0, 0, image);
+    return white;
+}
+
+int worstDifference(const QList<int> &a, const QList<int> &b)
+{
+    int worst = 0;
+    for (qsizetype i = 0; i < a.size() && i < b.size(); ++i)
+        worst = qMax(worst, qAbs(a[i] - b[i]));
+    return worst;
+}
+
+// Per-channel means over a grid of blocks.
+QList<int> blockMeans(const QImage &image, int grid)
+{
+    QList<int> means;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int by = 0; by < grid; ++by)
+        for (int bx = 0; bx < grid; ++bx) {
+            const int x0 = bx * rgb.width() / grid, x1 = (bx + 1) * rgb.width() / grid;
+            const int y0 = by * rgb.height() / grid, y1 = (by + 1) * rgb.height() / grid;
+            qint64 sum[3] = {};
+            const qint64 n = qint64(x1 - x0) * (y1 - y0);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const QRgb c = rgb.pixel(x, y);
+                    sum[0] += qRed(c);
+                    sum[1] += qGreen(c);
+                    sum[2] += qBlue(c);
+                }
+            for (qint64 v : sum)
+                means.append(n ? int(v / n) : 0);
+        }
+    return means;
+}
+
+// A print size that needs a fold or a reduction past the decoder's own
+// halvings, picked by the input so that the corpus runs them all.
+QSize printTarget(QSize header, const QByteArray &bytes)
+{
+    const int pick = bytes.isEmpty() ? 0 : uchar(bytes.back()) % 5;
+    const int w = header.width(), h = header.height();
+    switch (pick) {
+    case 0: return QSize((w + 2) / 3, (h + 1) / 2);
+    case 1: return QSize((w * 3 + 4) / 5, (h * 2 + 4) / 5);
+    case 2: return QSize((w + 1) / 2, (h * 3 + 6) / 7);
+    case 3: return QSize(qMax(1, w / 5), qMax(1, h * 5 / 9));
+    default: return QSize((w * 7 + 9) / 10, (h * 9 + 10) / 11);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -105,11 +181,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::check(full.isNull() || full.size() == p.size, "the full decode has the picture's size");
         }
     }
-    if (header && header->width() > 0 && header->height() > 0
+    if (p.ok && known && qint64(p.size.width()) * p.size.height() <= 4'000'000) {
+        // The screen copy against Qt's own decode, scaled to the same size:
+        // a darkened fold, a black copy or a turn not made shows in the means.
+        const QImage theirs = independentDecode(bytes);
+        if (!theirs.isNull() && theirs.size() == p.size && p.screen.width() >= 8 && p.screen.height() >= 8) {
+            const QList<int> b =
+                blockMeans(theirs.scaled(p.screen.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 4);
+            // A JPEG whose data libjpeg patches up looks different at every
+            // scale of the decode: judged only when Qt's own scaled decode
+            // agrees with its whole one.
+            const bool jpeg = bytes.startsWith("\xFF\xD8");
+            const bool consistent = !jpeg || [&] {
+                const QImage small = independentDecode(bytes, p.screen.size());
+                return !small.isNull() && worstDifference(blockMeans(small.scaled(p.screen.size()), 4), b) <= 20;
+            }();
+            const int worst = worstDifference(blockMeans(p.screen, 4), b);
+            fuzz::check(!consistent || worst <= 40, "the screen copy shows what Qt's reader shows",
+                        QByteArray::number(worst));
+        } else if (!theirs.isNull()) {
+            // Qt turns the picture as its EXIF orientation says: so must the loader.
+            fuzz::check(theirs.size() != p.size.transposed() || p.size.width() == p.size.height(),
+                        "the picture is turned as its orientation says");
+        }
+    }
+    // Only what the loader accepts reaches the print side's decodes.
+    if (p.ok && header && header->width() > 0 && header->height() > 0
         && qint64(header->width()) * header->height() <= 4'000'000) {
-        const QSize target((header->width() + 2) / 3, (header->height() + 1) / 2);
+        const QSize target = printTarget(*header, bytes);
         const QImage scaled = decodeScaled(bytes, target);
         fuzz::check(scaled.isNull() || scaled.size() == target, "the scaler gives the size asked for");
+        // The print's pixels against Qt's decode scaled to the same size.
+        if (!scaled.isNull() && known && p.size == *header && target.width() >= 8 && target.height() >= 8) {
+            const QImage theirs = independentDecode(bytes);
+            if (!theirs.isNull() && theirs.size() == p.size) {
+                const QList<int> b =
+                    blockMeans(theirs.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 4);
+                const bool jpeg = bytes.startsWith("\xFF\xD8");
+                const bool consistent = !jpeg || [&] {
+                    const QImage small = independentDecode(bytes, target);
+                    return !small.isNull() && worstDifference(blockMeans(small.scaled(target), 4), b) <= 20;
+                }();
+                const int worst = worstDifference(blockMeans(scaled, 4), b);
+                fuzz::check(!consistent || worst <= 40, "the print decode shows what Qt's reader shows",
+                            QByteArray::number(worst));
+            }
+        }
         // Row by row, the same picture: what it hands over when it finishes
         // is what the whole decode gives, and it finishes when that one does.
         bool streamable = false;

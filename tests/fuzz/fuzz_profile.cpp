@@ -1,6 +1,8 @@
 // The profile-file writer on any file and any names: a value it says it wrote
-// reads back, every other key keeps its value, and every line the write had
-// no business with keeps its bytes.
+// reads back, through the program's reader and through one of the target's
+// own that knows the file's rules (first section and key of a name, without
+// regard to case), every other key keeps its value, and every line the write
+// had no business with keeps its bytes.
 //
 // Input: section NUL key NUL value NUL other-section NUL other-key NUL file bytes.
 
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QList>
 #include <QStringDecoder>
+
+#include <optional>
 
 namespace {
 
@@ -47,6 +51,54 @@ QString text(const QByteArray &bytes)
 bool sameName(const QString &a, const QString &b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// A stored name loses its blanks (spaces and tabs) only; the name asked for
+// is trimmed of any white space, as the calls trim what they are given.
+bool storedNameIs(const QByteArray &stored, const QString &wanted)
+{
+    return QString::fromUtf8(stored).compare(wanted.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QByteArray blanksOff(QByteArray t)
+{
+    while (!t.isEmpty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove(0, 1);
+    while (!t.isEmpty() && (t.back() == ' ' || t.back() == '\t'))
+        t.chop(1);
+    return t;
+}
+
+// The file's rules, read here and not through the program: lines end at LF
+// (a CR before it, or ending the file, is no part of the line); a line led
+// by "[" names a section up to its "]"; in the first section of the name,
+// without regard to case, the first "key=" line of the name gives the
+// value: every byte after its "=". Empty and ";" lines are nothing.
+std::optional<QByteArray> independentRead(QByteArray data, const QString &section, const QString &key)
+{
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    bool inSection = false;
+    for (QByteArray line : data.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QByteArray t = blanksOff(line);
+        if (t.isEmpty() || t.front() == ';')
+            continue;
+        if (t.front() == '[') {
+            if (inSection)
+                return std::nullopt;
+            const qsizetype close = t.indexOf(']');
+            inSection = storedNameIs(blanksOff(close < 0 ? t.mid(1) : t.mid(1, close - 1)), section);
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inSection || equals < 0)
+            continue;
+        if (storedNameIs(blanksOff(line.left(equals)), key))
+            return line.mid(equals + 1);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -90,6 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!skipReadBack && value.size() < 4000)
         fuzz::check(read(section, key, file) == value, "a value written reads back",
                     (section + QLatin1Char('|') + key + QLatin1Char('|') + value).toUtf8());
+    if (!skipReadBack) {
+        const std::optional<QByteArray> theirs = independentRead(after, section, key);
+        fuzz::check(theirs && *theirs == value.toUtf8(), "the value is where the file's rules look for it",
+                    (section + QLatin1Char('|') + key + QLatin1Char('|') + value).toUtf8());
+    }
     if (!sameName(section, otherSection) || !sameName(key, otherKey))
         fuzz::check(read(otherSection, otherKey, file) == otherBefore, "another key keeps its value",
                     (otherSection + QLatin1Char('|') + otherKey).toUtf8());

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -450,6 +451,52 @@ private slots:
         QCOMPARE(readBytes(file()), QByteArray("[MAIN]\nTab=1\n"));
         for (const QString &name : std::as_const(left))
             QFile::remove(m_dir->filePath(name));
+    }
+
+    // A lock file that names no holder (a writer killed between making and
+    // filling it, a stray file, another format) is stale: the write takes it
+    // over at once instead of waiting and dropping the keys.
+    void a_lock_that_names_no_holder_is_taken_over_at_once_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\xff\x00\x13 not a lock\n");
+        QTest::newRow("a pid of nothing") << QByteArray("0\nkovra2\nhost\n");
+        QTest::newRow("a pid alone") << QByteArray("4242");
+        QTest::newRow("another format") << QByteArray("{\"pid\": 4242, \"host\": \"x\"}\n");
+    }
+
+    void a_lock_that_names_no_holder_is_taken_over_at_once()
+    {
+        QFETCH(QByteArray, lock);
+        writeBytes(file(), "[MAIN]\nTab=1\n");
+        writeBytes(file() + QStringLiteral(".lock"), lock);
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2"),
+                                                   file()));
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(readBytes(file()), QByteArray("[MAIN]\nTab=2\n"));
+        QCOMPARE(Profile::LastWriteError(), QString());
+        QCOMPARE(leftovers(m_dir->path(), QStringLiteral("kovra2.ini")), QStringList());
+    }
+
+    // A live holder keeps its lock: the write gives up, says why, and changes nothing.
+    void a_lock_held_by_a_live_writer_is_kept_and_the_failure_named()
+    {
+        writeBytes(file(), "[MAIN]\nTab=1\n");
+        QLockFile held(file() + QStringLiteral(".lock"));
+        QVERIFY(held.tryLock(0));
+        QVERIFY(!Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2"),
+                                                    file()));
+        QVERIFY(held.isLocked());
+        QCOMPARE(readBytes(file()), QByteArray("[MAIN]\nTab=1\n"));
+        QCOMPARE(Profile::LastWriteError(),
+                 QStringLiteral("another program holds its lock file %1.lock").arg(file()));
+        held.unlock();
+        QVERIFY(Profile::WritePrivateProfileString(QStringLiteral("MAIN"), QStringLiteral("Tab"), QStringLiteral("2"),
+                                                   file()));
+        QCOMPARE(Profile::LastWriteError(), QString());
     }
 
     // A file-size limit makes every write past it fail, as a full disk does.

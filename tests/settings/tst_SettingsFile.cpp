@@ -142,7 +142,7 @@ private slots:
 
     void cleanup()
     {
-        QCOMPARE(m_messages->shown.size(), 0); // settings never talk to the user
+        QCOMPARE(m_messages->shown.size(), 0); // settings talk to the user only when they are lost
         m_messages.reset();
         App::setPath(QString());
         m_app.reset();
@@ -421,15 +421,22 @@ private slots:
         QCOMPARE(QDir(m_app->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kovra2.ini")});
     }
 
-    void a_settings_file_that_cannot_be_written_is_ignored_silently()
+    // The settings are lost for good then: the user is told once, as the program closes.
+    void a_settings_file_that_cannot_be_written_is_left_and_the_user_told()
     {
         QVERIFY(QDir(m_app->path()).mkdir(QStringLiteral("kovra2.ini")));
         auto w = start();
         expectFallback(*w);
+        QCOMPARE(m_messages->shown.size(), 0); // nothing said at the start
         w->close();
         QCOMPARE(m_ended, 1);
         QVERIFY(QFileInfo(ini()).isDir());
         QCOMPARE(QDir(m_app->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(m_messages->shown.size(), 1);
+        QVERIFY2(m_messages->shown[0].text.startsWith(QStringLiteral("Kovra 2 could not save its settings: ")
+                                                      + ini()),
+                 qPrintable(m_messages->shown[0].text));
+        m_messages->shown.clear();
     }
 
     // A folder named with a line break would otherwise write lines of its own into the file.
