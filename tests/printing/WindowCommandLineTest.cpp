@@ -8,9 +8,11 @@
 #include "CoverSet.h"
 #include "CupsServer.h"
 #include "FitModeSettings.h"
+#include "JobAttributes.h"
 #include "PdfProbe.h"
 #include "PictureLoader.h"
 #include "PrintSettings.h"
+#include "PrintSetup.h"
 #include "PrintingWindow.h"
 #include "SettingsLocation.h"
 #include "SheetMeasure.h"
@@ -255,6 +257,27 @@ private slots:
         verifySame(stored, PdfProbe::read(m_cups->output(m_queue)));
         printFromCommandLine({K::Front}, {});
         verifySame(fromWindow, PdfProbe::read(m_cups->output(m_queue)));
+    }
+
+    // Print Setup's copies for the printer reach the job, --copies wins for
+    // one run, and the settings file is left byte for byte as it was.
+    void the_command_line_carries_print_setup_and_copies()
+    {
+        store(Stored{});
+        QVERIFY(PrintSetup().setSetupFor(m_queue, JobSetup{2, false, {}, {}}));
+        QFile ini(SettingsLocation::readPath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray before = ini.readAll();
+        ini.close();
+
+        QCOMPARE(printFromCommandLine({K::Front}, {}).status, int(CommandLinePrint::Done));
+        QCOMPARE(newestJobAttributes().value("copies", "1"), QByteArray("2"));
+        QCOMPARE(printFromCommandLine({K::Front}, {QStringLiteral("--copies"), QStringLiteral("3")}).status,
+                 int(CommandLinePrint::Done));
+        QCOMPARE(newestJobAttributes().value("copies", "1"), QByteArray("3"));
+
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), before);
     }
 
     // Export PDF lays the covers out for the printer Print would use, without
