@@ -13,6 +13,7 @@
 #include "PictureLoader.h"
 #include "PrintSettings.h"
 #include "PrintSetup.h"
+#include "PrintPreview.h"
 #include "PrintingWindow.h"
 #include "SettingsLocation.h"
 #include "SheetMeasure.h"
@@ -21,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTest>
@@ -257,6 +260,51 @@ private slots:
         verifySame(stored, PdfProbe::read(m_cups->output(m_queue)));
         printFromCommandLine({K::Front}, {});
         verifySame(fromWindow, PdfProbe::read(m_cups->output(m_queue)));
+    }
+
+    // The preview lists under its pages what Print would say of them.
+    void the_preview_lists_the_findings_data()
+    {
+        QTest::addColumn<Stored>("stored");
+        QTest::addColumn<QList<K>>("kinds");
+        QTest::addColumn<QString>("findings"); // empty: no list
+        QTest::newRow("nothing to say") << Stored{} << QList<K>{K::Front, K::Back} << QString();
+        QTest::newRow("ds on a4") << Stored{{}, false, PaperPolicy::A4} << QList<K>{K::DS}
+            << "The DS cover is larger than what KovraA can print on A4 paper: 4.5 mm (0.18 in) at its right edge will not print.";
+        // Moved 2 mm left, 2.5 mm of the 4.5 mm stay past the right edge.
+        QTest::newRow("an alignment that cuts and ds on a4")
+            << Stored{{}, false, PaperPolicy::A4, {-2.0, 0, 100, 100}} << QList<K>{K::DS}
+            << "The DS cover is larger than what KovraA can print on A4 paper: 4.5 mm (0.18 in) at its right edge will not print.\n"
+               "With the alignment of KovraA, 2.0 mm at the left and 2.5 mm at the right of the DS cover will not print.";
+    }
+
+    void the_preview_lists_the_findings()
+    {
+        QFETCH(Stored, stored);
+        QFETCH(QList<K>, kinds);
+        QFETCH(QString, findings);
+        store(stored);
+        auto s = window(kinds);
+        bool seen = false;
+        QString listed;
+        QTimer::singleShot(0, s->form.get(), [&] {
+            PrintPreview *preview = nullptr;
+            for (int tries = 0; tries < 200 && !preview; ++tries) {
+                preview = s->form->findChild<PrintPreview *>(QStringLiteral("PrintPreview"));
+                if (!preview)
+                    QTest::qWait(20);
+            }
+            if (!preview)
+                return;
+            seen = true;
+            if (auto *label = preview->findChild<QLabel *>(QStringLiteral("PreviewFindings")))
+                listed = label->text();
+            preview->findChild<QPushButton *>(QStringLiteral("PreviewClose"))->click();
+        });
+        s->form->findChild<QAction *>(QStringLiteral("PrintPreview"))->trigger();
+        QVERIFY(seen);
+        QCOMPARE(listed, findings);
+        QVERIFY(s->boxes.shown.isEmpty()); // shown, not asked
     }
 
     // Print Setup's copies for the printer reach the job, --copies wins for
