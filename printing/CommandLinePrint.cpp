@@ -227,6 +227,8 @@ Outcome run(const Request &request)
     for (const PrintCheck::Finding &f : findings) {
         if (f.weight == PrintCheck::Weight::Refusal)
             return failed(Failed, f.line);
+        if (f.weight == PrintCheck::Weight::Notice)
+            continue; // for the preview, where the sheets are looked at
         // A stopped queue keeps the job until it is started: sent, with a word.
         if (f.cause == PrintCheck::Cause::Stopped)
             stopped = f.line;

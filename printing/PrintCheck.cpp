@@ -3,6 +3,7 @@
 #include "CoverText.h"
 #include "PaperSizes.h"
 #include "PrintGroups.h"
+#include "Resolution.h"
 #include "Twips.h"
 
 #include <QStringList>
@@ -58,7 +59,7 @@ Job prepare(const CoverPrintJob::Selection &selection, const PrinterCapabilities
     return job;
 }
 
-QList<Finding> check(const CoverPrintJob::Selection &, const Job &job, const PrinterCapabilities &printer,
+QList<Finding> check(const CoverPrintJob::Selection &selection, const Job &job, const PrinterCapabilities &printer,
                      const Options &options)
 {
     QList<Finding> found;
@@ -139,9 +140,25 @@ QList<Finding> check(const CoverPrintJob::Selection &, const Job &job, const Pri
         }
     }
 
+    // A picture spread thin over its cover prints soft: worth a look in the preview.
+    for (const PlannedSheet &sheet : plan.sheets) {
+        for (const PlannedCover &c : sheet.covers) {
+            const Picture picture = selection.pictures.value(c.kind);
+            if (picture.isNull())
+                continue;
+            const double dpi = Resolution::dpiOnCover(picture.size(), c.rect.size(), c.fit);
+            if (dpi > 0 && Resolution::quality(dpi) == Resolution::Quality::Soft) {
+                const QString words = Resolution::words(dpi);
+                found.append({Cause::SoftPicture, Weight::Notice,
+                              QStringLiteral("The %1 cover %2.").arg(CoverText::caption(c.kind), words),
+                              QStringLiteral("the %1 cover %2.").arg(CoverText::caption(c.kind), words)});
+            }
+        }
+    }
+
     std::stable_sort(found.begin(), found.end(), [](const Finding &a, const Finding &b) {
         if (a.weight != b.weight)
-            return a.weight == Weight::Refusal;
+            return int(a.weight) < int(b.weight);
         return int(a.cause) < int(b.cause);
     });
     return found;

@@ -14,8 +14,9 @@
 namespace PrintCheck {
 
 // A refusal means nothing is printed; a warning leaves it to the user
-// ("Print anyway") or, on the command line, to --force.
-enum class Weight { Refusal, Warning };
+// ("Print anyway") or, on the command line, to --force; a notice is shown
+// where the sheets are shown (the preview) and stops nothing.
+enum class Weight { Refusal, Warning, Notice };
 
 // One cause per kind of finding, in the order they are shown. New causes
 // (label stock, bleed, resolution) take a value of their own here.
@@ -29,6 +30,7 @@ enum class Cause {
     AlignmentCut,    // the printer's alignment pushes a cover past it
     NotAccepting,    // the queue refuses jobs
     Stopped,         // the queue holds jobs until started
+    SoftPicture,     // a picture has too few pixels for its cover's true size
 };
 
 struct Finding

@@ -21,6 +21,7 @@ struct Setup
     PaperPolicy policy = PaperPolicy::Automatic;
     PrinterAdjustment adjustment{};
     State state = State::Ready;
+    QSize pixels{2000, 2000}; // sharp enough for every cover
 };
 
 PrinterCapabilities printerFor(const Setup &s)
@@ -37,7 +38,7 @@ PrinterCapabilities printerFor(const Setup &s)
 
 CoverPrintJob::Selection selectionFor(const Setup &s)
 {
-    QImage image(60, 60, QImage::Format_RGB32);
+    QImage image(s.pixels, QImage::Format_RGB32);
     image.fill(Qt::darkBlue);
     CoverPrintJob::Selection selection;
     selection.ticked = s.ticked;
@@ -46,12 +47,16 @@ CoverPrintJob::Selection selectionFor(const Setup &s)
     return selection;
 }
 
+QString weightName(Weight w)
+{
+    return w == Weight::Refusal ? QStringLiteral("refusal") : w == Weight::Warning ? QStringLiteral("warning") : QStringLiteral("notice");
+}
+
 QString described(const QList<PrintCheck::Finding> &findings)
 {
     QStringList out;
     for (const PrintCheck::Finding &f : findings)
-        out.append(QStringLiteral("%1 %2").arg(f.weight == Weight::Refusal ? QStringLiteral("refusal") : QStringLiteral("warning"))
-                       .arg(int(f.cause)));
+        out.append(QStringLiteral("%1 %2").arg(weightName(f.weight)).arg(int(f.cause)));
     return out.join(QStringLiteral(", "));
 }
 
@@ -59,8 +64,7 @@ QString expected(const QList<QPair<Weight, Cause>> &findings)
 {
     QStringList out;
     for (const auto &[weight, cause] : findings)
-        out.append(QStringLiteral("%1 %2").arg(weight == Weight::Refusal ? QStringLiteral("refusal") : QStringLiteral("warning"))
-                       .arg(int(cause)));
+        out.append(QStringLiteral("%1 %2").arg(weightName(weight)).arg(int(cause)));
     return out.join(QStringLiteral(", "));
 }
 
@@ -123,6 +127,15 @@ private slots:
                "With the alignment of Office, 2.0 mm at the left of the Front cover; 2.0 mm at the left of the Back cover will not print.\n"
                "Office is stopped: Out of paper."
             << "the Inside cover has no picture.";
+        // 600 pixels over the DVD's 10.69 in: 56 dpi across.
+        QTest::newRow("a picture too small for its cover") << Setup{{K::DVD}, {}, {1, 5}, PaperPolicy::Automatic, {}, State::Ready, {600, 600}}
+            << expected({{Weight::Notice, Cause::SoftPicture}}) << "The DVD cover prints at 56 dpi: it will look soft."
+            << "the DVD cover prints at 56 dpi: it will look soft.";
+        QTest::newRow("a notice goes after the warnings")
+            << Setup{{K::PSP}, {}, {1, 5, 9}, PaperPolicy::Automatic, {}, State::Stopped, {800, 800}}
+            << expected({{W, Cause::Stopped}, {Weight::Notice, Cause::SoftPicture}})
+            << "Office is stopped: Out of paper.\nThe PSP cover prints at 97 dpi: it will look soft."
+            << "Office is stopped (Out of paper): the covers wait in its queue until it is started again.";
         QTest::newRow("a refusal goes before the warnings")
             << Setup{{K::DS}, {}, {9}, PaperPolicy::Automatic, {}, State::Rejecting}
             << expected({{R, Cause::NotAccepting}, {W, Cause::Overhang}})

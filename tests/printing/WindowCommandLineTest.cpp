@@ -186,10 +186,11 @@ private slots:
         CupsServer::run(QStringLiteral("lpoptions"), {QStringLiteral("-d"), m_queue}, &code);
         QCOMPARE(code, 0);
         for (K k : CoverCatalogue::kinds()) {
-            // Wider than any cover is tall: each fit mode places it differently.
-            QImage image(400, 240, QImage::Format_RGB32);
+            // Wider than any cover is tall, so each fit mode places it
+            // differently, and sharp enough for every cover.
+            QImage image(2000, 1200, QImage::Format_RGB32);
             image.fill(QColor(40 + 25 * CoverCatalogue::index(k), 120, 200));
-            QPainter(&image).fillRect(QRect(0, 0, 100, 60), Qt::blue);
+            QPainter(&image).fillRect(QRect(0, 0, 500, 300), Qt::blue);
             m_files[k] = m_pictures.filePath(QStringLiteral("%1.jpg").arg(CoverCatalogue::index(k)));
             QVERIFY(image.save(m_files[k]));
         }
