@@ -329,6 +329,58 @@ private slots:
         QCOMPARE(ini.readAll(), before);
     }
 
+    // Export PDF checks as Print does: a refusal alone, warnings asked once.
+    void export_pdf_says_what_print_would_data()
+    {
+        QTest::addColumn<QList<K>>("kinds");
+        QTest::addColumn<bool>("pictures");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("messages"); // "{saved}" stands for the Saved to line
+        QTest::newRow("no picture at all") << QList<K>{K::Front, K::Back} << false << int(MsgBox::OK)
+            << QStringList{"The Front and Back covers have no picture. Choose a picture for each cover you want to print."};
+        const QString ds = QStringLiteral("The DS cover is larger than what KovraA can print on A4 paper: 4.5 mm (0.18 in) "
+                                          "at its right edge will not print.\nSave the PDF anyway?");
+        QTest::newRow("ds on a4, saved anyway") << QList<K>{K::DS} << true << int(MsgBox::OK) << QStringList{ds, "{saved}"};
+        QTest::newRow("ds on a4, cancelled") << QList<K>{K::DS} << true << int(MsgBox::Cancel) << QStringList{ds};
+    }
+
+    void export_pdf_says_what_print_would()
+    {
+        QFETCH(QList<K>, kinds);
+        QFETCH(bool, pictures);
+        QFETCH(int, answer);
+        QFETCH(QStringList, messages);
+        store(Stored{{}, false, PaperPolicy::A4});
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QDir().mkpath(documents));
+        const QString target = documents + QStringLiteral("/checked.pdf");
+        QFile::remove(target);
+        auto s = window(kinds);
+        if (!pictures)
+            for (K k : kinds)
+                s->form->coverSet().setPicture(k, Picture());
+        s->boxes.answers = {answer};
+        QTimer::singleShot(0, s->form.get(), [&] {
+            for (int tries = 0; tries < 100; ++tries) {
+                for (QWidget *w : QApplication::topLevelWidgets()) {
+                    if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
+                        dialog->selectFile(target);
+                        static_cast<QDialog *>(dialog)->accept();
+                        return;
+                    }
+                }
+                QTest::qWait(20);
+            }
+        });
+        s->form->findChild<QAction *>(QStringLiteral("ExportPdf"))->trigger();
+        QStringList shown;
+        for (const auto &b : s->boxes.shown)
+            shown.append(b.text);
+        messages.replaceInStrings(QStringLiteral("{saved}"), QStringLiteral("Saved to ~/") + QDir::home().relativeFilePath(target));
+        QCOMPARE(shown, messages);
+        QCOMPARE(QFile::exists(target), messages.contains(QStringLiteral("Saved to ~/") + QDir::home().relativeFilePath(target)));
+    }
+
     // Export PDF lays the covers out for the printer Print would use, without
     // its alignment, on the paper's exact size, and says where it saved them.
     void export_pdf_puts_the_covers_where_the_printer_prints_them()
