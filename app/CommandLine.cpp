@@ -165,15 +165,21 @@ CommandLine::CommandLine()
                        "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4]\n"
                        "         [--title TEXT] [--artist TEXT] [--spine TEXT] [--tracks FILE] [--font FAMILY]\n"
                        "         [--fit KIND=MODE]... [--cut-marks|--no-cut-marks] [--copies N] [--force] COVERS\n"
+                       "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4] SET.kovra\n"
                        "COVERS are any of --front, --inside and --back, or one of --dvd, --mini,\n"
-                       "--psp, --ds and --slim, each with its picture file. Exit status: 0 when\n"
-                       "the covers were printed or written, 1 when nothing was, 2 for a wrong command.\n"
+                       "--psp, --ds and --slim, each with its picture file; a cover set prints the\n"
+                       "covers ticked in it. Exit status: 0 when the covers were printed or written,\n"
+                       "1 when nothing was, 2 for a wrong command.\n"
                        "--print prints as the window's Print does: it reads the window's fit modes,\n"
                        "cut marks, paper, the printer's alignment and Print Setup's choices, and\n"
                        "never writes them; the options below override them for one run. What the\n"
                        "window would ask about is printed as an error, unless --force is given.\n"
                        "Pictures: BMP, GIF, JPEG, PNG, TIFF or WebP (TIFF and WebP with Qt's image\n"
-                       "format plugins)."));
+                       "format plugins).\n"
+                       "  kovra2 [SET.kovra] [PICTURE]\n"
+                       "opens the window with the cover set, and the picture in the open tab's slot."));
+    p.addPositionalArgument(QStringLiteral("files"), QStringLiteral("A cover set (.kovra) and a picture to open."),
+                            QStringLiteral("[SET.kovra] [PICTURE]"));
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     p.addOption(m_help);
     p.addOption(m_version);
@@ -254,12 +260,11 @@ CommandLine::Parsed CommandLine::parseArguments(const QStringList &arguments)
         result.command = Command::Help;
     else if (p.isSet(m_version))
         result.command = Command::Version;
-    else if (!p.positionalArguments().isEmpty()) {
+    else if (!readPrint(result))
         result.command = Command::Error;
-        result.error = QStringLiteral("Unexpected argument '%1'.").arg(p.positionalArguments().constFirst());
-    } else if (!readPrint(result)) {
-        result.command = Command::Error;
-    } else if (result.command == Command::Print) {
+    else if (result.command == Command::Window)
+        result.files = p.positionalArguments();
+    else if (result.command == Command::Print) {
         // Qt's options are for the window; the print's own Qt would abort on
         // a platform it cannot open.
         for (const QString &argument : arguments.mid(1)) {
@@ -292,6 +297,24 @@ bool CommandLine::readPrint(Parsed &result) const
                 return false;
             }
         return true;
+    }
+    // --print FILE.kovra: the set's ticked covers.
+    const QStringList files = p.positionalArguments();
+    if (files.size() > 1) {
+        result.error = QStringLiteral("--print takes one cover set, not %1 files ('%2').")
+                           .arg(files.size())
+                           .arg(files.join(QStringLiteral("', '")));
+        return false;
+    }
+    if (!files.isEmpty()) {
+        for (const QCommandLineOption &option : std::as_const(m_covers))
+            if (p.isSet(option)) {
+                result.error = QStringLiteral("'--%1' and a cover set cannot be used together: the set names its "
+                                              "covers.")
+                                   .arg(option.names().constFirst());
+                return false;
+            }
+        result.print.coverSet = files.first();
     }
     for (const QCommandLineOption &option : once)
         if (p.values(option).size() > 1) {
@@ -372,7 +395,7 @@ QString CommandLine::versionText()
     return text;
 }
 
-std::optional<int> CommandLine::run(int argc, char *argv[])
+std::optional<int> CommandLine::run(int argc, char *argv[], QStringList *files)
 {
     if (const std::optional<QString> why = notUtf8(argc, argv)) {
         print(stderr, QStringLiteral("kovra2: %1\n").arg(*why));
@@ -388,6 +411,8 @@ std::optional<int> CommandLine::run(int argc, char *argv[])
         const Parsed parsed = commandLine.parse(QCoreApplication::arguments());
         switch (parsed.command) {
         case Command::Window:
+            if (files)
+                *files = parsed.files;
             return std::nullopt;
         case Command::Help:
             print(stdout, commandLine.helpText());

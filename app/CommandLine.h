@@ -11,7 +11,8 @@
 
 // The command line, read before any window or display is needed: --help and
 // --version print and end the program; anything else it does not know is an
-// error; no command of its own starts the window. Qt's own options
+// error. Files named without an option are what the window opens: a cover
+// set, and a picture for the open tab's slot. Qt's own options
 // (-platform, -style, ...) are left for the window's application object.
 //
 // A command that works without the window adds its options in the
@@ -27,6 +28,7 @@ public:
         Command command = Command::Window;
         QString error; // the one-line reason, for Command::Error
         CommandLinePrint::Request print; // for Command::Print
+        QStringList files; // for Command::Window: a cover set and a picture to open
     };
 
     CommandLine();
@@ -38,8 +40,9 @@ public:
     static QString versionText();
 
     // Reads argv; returns the exit status of a command that needs no window,
-    // or nothing when the window should start.
-    static std::optional<int> run(int argc, char *argv[]);
+    // or nothing when the window should start, with the files it is to open
+    // in `files`.
+    static std::optional<int> run(int argc, char *argv[], QStringList *files = nullptr);
 
 private:
     Parsed parseArguments(const QStringList &arguments);

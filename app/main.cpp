@@ -9,7 +9,8 @@
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> status = CommandLine::run(argc, argv))
+    QStringList startFiles;
+    if (const std::optional<int> status = CommandLine::run(argc, argv, &startFiles))
         return *status;
     wiring::removeLeftoverFolders();
 
@@ -20,8 +21,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::unique_ptr<frmcovercreator> mainWindow;
-    auto *splash = new frmSplash([&mainWindow] {
-        mainWindow = std::make_unique<frmcovercreator>(wiring::mainWindowHooks());
+    auto *splash = new frmSplash([&mainWindow, startFiles] {
+        mainWindow = std::make_unique<frmcovercreator>(wiring::mainWindowHooks(startFiles));
         mainWindow->Form_Load();
     });
     splash->show();

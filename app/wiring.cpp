@@ -8,7 +8,7 @@
 
 namespace wiring {
 
-MainWindowHooks mainWindowHooks()
+MainWindowHooks mainWindowHooks(const QStringList &startFiles)
 {
     MainWindowHooks hooks;
     wireImaging(hooks);
@@ -17,6 +17,7 @@ MainWindowHooks mainWindowHooks()
     wireDesktop(hooks);
     wireAbout(hooks);
     wireSysinfo(hooks);
+    wireDocuments(hooks, startFiles);
     return hooks;
 }
 

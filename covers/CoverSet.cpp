@@ -128,6 +128,12 @@ void CoverSet::markClean()
     followModified();
 }
 
+void CoverSet::markUnsaved()
+{
+    m_undo->resetClean();
+    followModified();
+}
+
 void CoverSet::setFileName(const QString &fileName)
 {
     if (m_fileName == fileName)
@@ -195,14 +201,15 @@ CoverSetPicture storedPicture(const Picture &picture, const QString &name)
 
 } // namespace
 
-CoverSetContents CoverSet::contents() const
+CoverSetContents CoverSet::contents(Pixels pixels) const
 {
     CoverSetContents c;
     c.covers = m_unknownCovers;
     for (CoverKind kind : CoverCatalogue::kinds()) {
         const Cover &cover = at(kind);
         CoverSetEntry entry;
-        entry.picture = storedPicture(cover.picture, cover.name);
+        if (pixels == Pixels::AsPng || !cover.picture.encoded().isEmpty())
+            entry.picture = storedPicture(cover.picture, cover.name);
         entry.fit = fitKey(cover.fit);
         entry.extra = cover.extra;
         c.covers.insert(CoverCatalogue::info(kind).SettingsKey(), entry);

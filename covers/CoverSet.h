@@ -61,6 +61,9 @@ public:
     // other than those at the last markClean.
     bool isModified() const;
     void markClean();
+    // Unsaved even though nothing was changed since: work brought back from
+    // a recovery copy is on no file yet.
+    void markUnsaved();
 
     // A name for captions and questions ("Untitled" until a file is named),
     // and the file the set was opened from or saved to.
@@ -69,8 +72,10 @@ public:
     QString displayName() const;
 
     // The set as plain values; a picture held as pixels (a paste, a scan)
-    // comes out encoded as PNG.
-    CoverSetContents contents() const;
+    // comes out encoded as PNG, or, with LeftOut, as an empty picture for a
+    // caller that encodes it elsewhere (off the window's thread).
+    enum class Pixels { AsPng, LeftOut };
+    CoverSetContents contents(Pixels pixels = Pixels::AsPng) const;
     // Replaces the whole set, clearing the undo stack and leaving it clean.
     // Kinds this version does not know, and pictures that do not decode, are
     // left out and named in `skipped`. False when nothing usable was found;

@@ -57,7 +57,25 @@ double room(const Start &s, const QSizeF &printable)
 
 } // namespace
 
-QList<QLineF> forSheet(const PlannedSheet &sheet, const QSizeF &printable)
+namespace {
+
+struct SideMark
+{
+    int cover; // index in the sheet's covers
+    Qt::Edge side;
+    QLineF line;
+};
+
+Qt::Edge sideOf(const QPointF &direction)
+{
+    if (direction.x() < 0)
+        return Qt::LeftEdge;
+    if (direction.x() > 0)
+        return Qt::RightEdge;
+    return direction.y() < 0 ? Qt::TopEdge : Qt::BottomEdge;
+}
+
+QList<SideMark> marksOf(const PlannedSheet &sheet, const QSizeF &printable)
 {
     const double gap = GapMm * TwipsPerMm;
     const double clearance = ClearanceMm * TwipsPerMm;
@@ -65,8 +83,9 @@ QList<QLineF> forSheet(const PlannedSheet &sheet, const QSizeF &printable)
     for (const PlannedCover &c : sheet.covers)
         obstacles.append(c.rect.adjusted(-clearance, -clearance, clearance, clearance));
 
-    QList<QLineF> marks;
-    for (const PlannedCover &c : sheet.covers) {
+    QList<SideMark> marks;
+    for (int i = 0; i < sheet.covers.size(); ++i) {
+        const PlannedCover &c = sheet.covers[i];
         const QRectF r = c.rect;
         const QPointF left(-1, 0), right(1, 0), up(0, -1), down(0, 1);
         QList<Start> starts = {
@@ -89,10 +108,29 @@ QList<QLineF> forSheet(const PlannedSheet &sheet, const QSizeF &printable)
                 length = std::min(length, reach(s, o));
             if (length + 1e-9 < ShortestMm * TwipsPerMm)
                 continue;
-            marks.append(QLineF(s.from, s.from + s.direction * length));
+            marks.append({i, sideOf(s.direction), QLineF(s.from, s.from + s.direction * length)});
         }
     }
     return marks;
+}
+
+} // namespace
+
+QList<QLineF> forSheet(const PlannedSheet &sheet, const QSizeF &printable)
+{
+    QList<QLineF> lines;
+    for (const SideMark &m : marksOf(sheet, printable))
+        lines.append(m.line);
+    return lines;
+}
+
+QList<Qt::Edges> unmarkedSides(const PlannedSheet &sheet, const QSizeF &printable)
+{
+    const Qt::Edges all = Qt::TopEdge | Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge;
+    QList<Qt::Edges> sides(sheet.covers.size(), all);
+    for (const SideMark &m : marksOf(sheet, printable))
+        sides[m.cover] &= ~Qt::Edges(m.side);
+    return sides;
 }
 
 } // namespace CutMarks

@@ -21,4 +21,13 @@ inline constexpr double ClearanceMm = 0.5; // kept from any other cover
 
 QList<QLineF> forSheet(const PlannedSheet &sheet, const QSizeF &printable);
 
+// Per cover of the sheet, in its order, the sides beyond which no mark
+// stands: no room for one there, inside the printable area or beside
+// another cover. Empty flags for a cover marked all round.
+QList<Qt::Edges> unmarkedSides(const PlannedSheet &sheet, const QSizeF &printable);
+
+// How far a cover's edge must lie from the printable area's for its marks
+// to have their whole length there.
+inline constexpr double RoomMm = GapMm + LengthMm;
+
 } // namespace CutMarks

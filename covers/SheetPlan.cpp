@@ -1,5 +1,6 @@
 #include "SheetPlan.h"
 
+#include "CutMarks.h"
 #include "PaperSizes.h"
 #include "PrintGroups.h"
 #include "Twips.h"
@@ -313,6 +314,55 @@ SheetPlan planOnStock(const QStringList &kindKeys, const Stock &stock, const Pri
                                              std::max(0.0, left), std::max(0.0, top), cover.key});
     }
     return result;
+}
+
+namespace {
+
+// Whether moving `moving` by `by` along one axis (x when `across`, else y)
+// keeps it on the sheet and keeps the gap to each cover in its way wide
+// enough for the marks both put there.
+bool mayMove(const PlannedSheet &sheet, int moving, double by, bool across, const QSizeF &area)
+{
+    const QRectF r = sheet.covers[moving].rect;
+    const double farEdge = across ? r.right() : r.bottom();
+    if (farEdge + by > (across ? area.width() : area.height()) + Tolerance)
+        return false;
+    const double wanted = (CutMarks::RoomMm + CutMarks::ClearanceMm) * Twips::PerMillimetre;
+    for (int i = 0; i < sheet.covers.size(); ++i) {
+        if (i == moving)
+            continue;
+        const QRectF o = sheet.covers[i].rect;
+        const bool inTheWay = across ? o.bottom() > r.top() && o.top() < r.bottom() && o.left() >= r.right() - Tolerance
+                                     : o.right() > r.left() && o.left() < r.right() && o.top() >= r.bottom() - Tolerance;
+        if (!inTheWay)
+            continue;
+        const double gap = across ? o.left() - r.right() : o.top() - r.bottom();
+        if (gap - by < std::min(gap, wanted) - 1e-9)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void makeRoomForMarks(SheetPlan &plan, const PrinterCapabilities &printer)
+{
+    const double room = CutMarks::RoomMm * Twips::PerMillimetre;
+    for (PlannedSheet &sheet : plan.sheets) {
+        const QSizeF area = printableSize(sheet.paper, sheet.orientation, printer);
+        for (const bool across : {true, false}) {
+            for (int i = 0; i < sheet.covers.size(); ++i) {
+                PlannedCover &cover = sheet.covers[i];
+                const double by = room - (across ? cover.rect.left() : cover.rect.top());
+                if (by <= Tolerance || !mayMove(sheet, i, by, across, area))
+                    continue;
+                const QPointF step = across ? QPointF(by, 0) : QPointF(0, by);
+                cover.rect.translate(step);
+                if (!cover.bleed.isEmpty())
+                    cover.bleed.translate(step);
+            }
+        }
+    }
 }
 
 void addBleed(PlannedSheet &sheet, double widthMm, const QSizeF &printable)

@@ -100,6 +100,15 @@ SheetPlan planKind(const CaseKind &kind, PaperPolicy policy, const PrinterCapabi
 SheetPlan planOnStock(const QStringList &kindKeys, const Stock &stock, const PrinterCapabilities &printer,
                       const Cases &cases = Cases::installed());
 
+// With cut marks asked for: moves each cover that lies nearer the printable
+// area's left or top edge than its marks need (CutMarks::RoomMm) in just far
+// enough, where it then still lies inside the printable area and leaves the
+// covers beside it the room their own marks had; otherwise it stays, and
+// CutMarks::unmarkedSides names the sides that go without. For plan() and
+// planKind(): a place on pre-cut stock is where the stock is cut, and never
+// moves.
+void makeRoomForMarks(SheetPlan &plan, const PrinterCapabilities &printer);
+
 // Lets each picture reach `widthMm` past its cover's cut edges, so that a
 // cut a hair off the line shows no white: on each side no further than the
 // printable area, nor than half way to a neighbouring cover.

@@ -9,6 +9,7 @@
 
 #include "CoverPrintJob.h"
 #include "CoverSet.h"
+#include "CoverSetFile.h"
 #include "CoverText.h"
 #include "CupsDestinations.h"
 #include "PaperSizes.h"
@@ -147,8 +148,43 @@ std::optional<PaperPolicy> paperPolicy(const QString &value)
     return std::nullopt;
 }
 
+namespace {
+
+// The set in the file, as the window opens it; a null outcome when it opened.
+std::optional<Outcome> openSet(const QString &file, CoverSet &set, QString *warning)
+{
+    if (!QFileInfo::exists(file))
+        return failed(Failed, QStringLiteral("the cover set %1 does not exist.").arg(file));
+    const CoverSetFile::Opened opened = CoverSetFile::read(file);
+    if (!opened.ok())
+        return failed(Failed, QStringLiteral("the cover set %1 could not be opened: %2.").arg(file, opened.error));
+    QStringList skipped;
+    for (const CoverSetFile::Skipped &s : opened.skipped)
+        skipped.append(s.text());
+    set.setScreenCover(NoScreen);
+    QStringList notLoaded;
+    if (!set.loadContents(opened.contents, &notLoaded))
+        return failed(Failed, QStringLiteral("the cover set %1 could not be opened: none of its pictures could be "
+                                             "used (%2).")
+                                  .arg(file, (skipped + notLoaded).join(QStringLiteral("; "))));
+    skipped += notLoaded;
+    if (!skipped.isEmpty())
+        *warning = QStringLiteral("the cover set %1 was opened without %2.").arg(file, skipped.join(QStringLiteral("; ")));
+    if (set.ticked().isEmpty())
+        return failed(Failed, QStringLiteral("the cover set %1 has no cover ticked for printing.").arg(file));
+    for (CoverKind kind : set.ticked())
+        if (set.picture(kind).isNull())
+            return failed(Failed, QStringLiteral("the %1 cover is ticked in the cover set %2 but has no picture.")
+                                      .arg(caption(kind), file));
+    return std::nullopt;
+}
+
+} // namespace
+
 Outcome run(const Request &request)
 {
+    if (!request.coverSet.isEmpty())
+        return runSet(request);
     // The command first: nothing is read or asked of the print system for a wrong one.
     const QList<CoverKind> kinds = request.covers.keys();
     if (kinds.isEmpty()) {
@@ -185,6 +221,24 @@ Outcome run(const Request &request)
         // The window's fit mode for the kind, unless this run says otherwise.
         set.setFitMode(kind, request.fit.value(kind, stored.mode(kind)));
     }
+    return printSet(request, set, QString());
+}
+
+Outcome runSet(const Request &request)
+{
+    if (!request.covers.isEmpty())
+        return failed(Usage, QStringLiteral("a cover set and cover options cannot be used together."));
+    if (!request.printer.isEmpty() && !request.pdf.isEmpty())
+        return failed(Usage, QStringLiteral("--printer and --pdf cannot be used together."));
+    CoverSet set;
+    QString warning;
+    if (const std::optional<Outcome> refused = openSet(request.coverSet, set, &warning))
+        return *refused;
+    return printSet(request, set, warning);
+}
+
+Outcome printSet(const Request &request, const CoverSet &set, const QString &warning)
+{
     CoverPrintJob::Selection selection = set.selection();
 
     if (QString why; !addWords(request, selection, why))
@@ -219,16 +273,21 @@ Outcome run(const Request &request)
     PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
     if (request.cutMarks)
         alignment.cutMarks = *request.cutMarks;
-    const PrintCheck::Job job = PrintCheck::prepare(selection, caps, policy);
+    const PrintCheck::Job job = PrintCheck::prepare(selection, caps, policy, alignment.cutMarks);
     const SheetPlan &plan = job.plan;
     const QList<PrintCheck::Finding> findings = PrintCheck::check(selection, job, caps, {policy, alignment, where});
     QStringList warnings;
     QString stopped;
+    QStringList notes;
     for (const PrintCheck::Finding &f : findings) {
         if (f.weight == PrintCheck::Weight::Refusal)
             return failed(Failed, f.line);
         if (f.weight == PrintCheck::Weight::Notice)
             continue; // for the preview, where the sheets are looked at
+        if (f.weight == PrintCheck::Weight::Note) {
+            notes.append(f.line);
+            continue;
+        }
         // A stopped queue keeps the job until it is started: sent, with a word.
         if (f.cause == PrintCheck::Cause::Stopped)
             stopped = f.line;
@@ -258,12 +317,16 @@ Outcome run(const Request &request)
         return failed(Failed, caps.isFile ? QStringLiteral("the covers could not be written to %1.").arg(where)
                                           : QStringLiteral("%1 did not take the covers.").arg(where));
 
-    Outcome done{Done, {}, {}};
+    Outcome done{Done, {}, warning};
     done.message = caps.isFile ? QStringLiteral("%1 written to %2.").arg(sheetsOn(plan), where)
                                : QStringLiteral("%1 sent to %2.").arg(sheetsOn(plan), where);
-    QStringList told = warnings; // printed anyway, with --force
+    QStringList told; // what opening the set said, and what was printed anyway (--force)
+    if (!warning.isEmpty())
+        told.append(warning);
+    told += warnings;
     if (!stopped.isEmpty())
         told.append(stopped);
+    told += notes;
     done.warning = told.join(QLatin1Char('\n'));
     return done;
 }

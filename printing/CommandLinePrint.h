@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class CoverSet;
+
 // `kovra2 --print`: the covers named on the command line, planned, checked,
 // painted and sent as the window's print job does, but with nobody to ask.
 // What the window refuses is an error here; what it would ask about (a
@@ -23,6 +25,7 @@ namespace CommandLinePrint {
 struct Request
 {
     QMap<CoverKind, QString> covers; // the picture file of each cover named
+    QString coverSet;                // or a .kovra file: its ticked covers
     QString printer;                 // a CUPS destination; empty: the user's default
     QString pdf;                     // a PDF file to write instead of printing
     std::optional<PaperPolicy> paper; // unset: the window's stored choice
@@ -51,7 +54,7 @@ struct Outcome
 {
     int status = Failed;
     QString message; // one line: what was done (stdout), or why not (stderr)
-    QString warning; // one line for stderr beside a job that was sent, or empty
+    QString warning; // lines for stderr beside a job that was sent, or empty
 };
 
 // The option of a cover kind: "front", "inside", ..., "slim".
@@ -64,5 +67,10 @@ std::optional<QPair<CoverKind, FitMode>> fitChoice(const QString &value);
 std::optional<PaperPolicy> paperPolicy(const QString &value);
 
 Outcome run(const Request &request);
+
+// The two halves of run(): a cover set file instead of cover options, and
+// the printing of a set, whichever way it was made.
+Outcome runSet(const Request &request);
+Outcome printSet(const Request &request, const CoverSet &set, const QString &warning);
 
 } // namespace CommandLinePrint

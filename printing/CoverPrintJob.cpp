@@ -97,9 +97,11 @@ QList<CoverKind> withoutPicture(const QList<CoverKind> &printed, const Selection
 }
 
 SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection, const PrinterCapabilities &printer,
-                     PaperPolicy policy)
+                     PaperPolicy policy, bool cutMarks)
 {
     SheetPlan plan = SheetPlanner::plan(printed, policy, printer);
+    if (cutMarks)
+        SheetPlanner::makeRoomForMarks(plan, printer);
     for (PlannedSheet &sheet : plan.sheets)
         for (PlannedCover &cover : sheet.covers)
             cover.fit = selection.fit.value(cover.kind, FitMode::Stretch);
@@ -116,9 +118,13 @@ bool confirmWithUser(QWidget *parent, const Selection &selection, const SheetPla
     }
     if (plan.sheets.isEmpty())
         return false;
-    const QString confirmation = confirmationText(selection, plan);
+    QString confirmation = confirmationText(selection, plan);
     if (PrintCheck::warns(findings))
-        return ask(parent, confirmation + QLatin1Char('\n') + PrintCheck::wordsOf(findings, PrintCheck::Weight::Warning));
+        confirmation += QLatin1Char('\n') + PrintCheck::wordsOf(findings, PrintCheck::Weight::Warning);
+    if (const QString notes = PrintCheck::wordsOf(findings, PrintCheck::Weight::Note); !notes.isEmpty())
+        confirmation += QLatin1Char('\n') + notes;
+    if (PrintCheck::warns(findings))
+        return ask(parent, confirmation);
     // Without any printer the covers go to a file: there is no printer to check.
     return printer.isFile || MsgBox::show(parent, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) == MsgBox::OK;
 }
@@ -135,7 +141,7 @@ void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, Pape
         return;
     }
     const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
-    const PrintCheck::Job job = PrintCheck::prepare(selection, caps, policy);
+    const PrintCheck::Job job = PrintCheck::prepare(selection, caps, policy, alignment.cutMarks);
     const QList<PrintCheck::Finding> findings = PrintCheck::check(selection, job, caps, {policy, alignment, {}});
     if (!confirmWithUser(parent, selection, job.plan, caps, findings))
         return;

@@ -45,7 +45,7 @@ QList<CoverKind> withoutPicture(const QList<CoverKind> &printed, const Selection
 // The sheets for these covers on the printer's papers, each cover with its
 // fit mode: what the job prints and the preview shows.
 SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection, const PrinterCapabilities &printer,
-                     PaperPolicy policy);
+                     PaperPolicy policy, bool cutMarks = false);
 
 // The covers of one planned sheet with their pictures, as the painter draws them.
 QList<SheetCover> coversFor(const PlannedSheet &sheet, const Selection &selection);

@@ -56,7 +56,7 @@ void run(const CoverSet &set, QWidget *parent, PaperPolicy policy, const Sources
     const PrinterCapabilities caps = file.capabilities();
 
     const PrintAlignment::Choice marks = PrintAlignment::storedFor(caps); // cut marks; no alignment for a file
-    const PrintCheck::Job job = PrintCheck::prepare(selection, caps, policy);
+    const PrintCheck::Job job = PrintCheck::prepare(selection, caps, policy, marks.cutMarks);
     const QList<PrintCheck::Finding> findings = PrintCheck::check(selection, job, caps, {policy, marks, {}});
     if (PrintCheck::refuses(findings)) {
         MsgBox::show(parent, PrintCheck::wordsOf(findings, PrintCheck::Weight::Refusal), MsgBox::OKOnly | MsgBox::Exclamation,

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace PrintAlignment {
 
@@ -68,6 +69,32 @@ QString lostLine(const SheetPlan &plan, const PrinterCapabilities &printer, cons
         return {};
     const QString who = printer.name.isEmpty() ? QStringLiteral("this printer") : printer.name;
     return QStringLiteral("With the alignment of %1, %2 will not print.").arg(who, covers.join(QStringLiteral("; ")));
+}
+
+QString unmarkedLine(const SheetPlan &plan, const PrinterCapabilities &printer, const Choice &choice)
+{
+    if (!choice.cutMarks)
+        return {};
+    QStringList covers;
+    for (const PlannedSheet &sheet : plan.sheets) {
+        const QList<Qt::Edges> unmarked =
+            CutMarks::unmarkedSides(sheet, SheetPlanner::printableSize(sheet.paper, sheet.orientation, printer));
+        for (int i = 0; i < sheet.covers.size(); ++i) {
+            QStringList sides;
+            for (const auto &[edge, name] : {std::pair{Qt::TopEdge, "top"}, std::pair{Qt::LeftEdge, "left"},
+                                            std::pair{Qt::RightEdge, "right"}, std::pair{Qt::BottomEdge, "bottom"}})
+                if (unmarked[i].testFlag(edge))
+                    sides.append(QLatin1String(name));
+            if (sides.isEmpty())
+                continue;
+            const PlannedCover &c = sheet.covers[i];
+            const QString name = c.key.isEmpty() ? CoverText::caption(c.kind) : c.caseKind().name;
+            covers.append(QStringLiteral("at the %1 of the %2 cover").arg(CoverText::listOf(sides), name));
+        }
+    }
+    if (covers.isEmpty())
+        return {};
+    return QStringLiteral("No room for cut marks %1.").arg(covers.join(QStringLiteral("; ")));
 }
 
 } // namespace PrintAlignment

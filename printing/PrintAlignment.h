@@ -32,4 +32,9 @@ SheetPaintOptions optionsFor(const PlannedSheet &sheet, const PrinterCapabilitie
 // aligned: "With the alignment of KovraA, 2.0 mm at the top of the DVD cover will not print."
 QString lostLine(const SheetPlan &plan, const PrinterCapabilities &printer, const PrinterAdjustment &adjustment);
 
+// One line for the confirmation, empty when every cover has its marks on
+// every side (or none were asked for): "No room for cut marks at the top
+// and left of the DVD cover."
+QString unmarkedLine(const SheetPlan &plan, const PrinterCapabilities &printer, const Choice &choice);
+
 } // namespace PrintAlignment

@@ -47,7 +47,8 @@ QString covers(const QList<CoverKind> &kinds)
 
 } // namespace
 
-Job prepare(const CoverPrintJob::Selection &selection, const PrinterCapabilities &printer, PaperPolicy policy)
+Job prepare(const CoverPrintJob::Selection &selection, const PrinterCapabilities &printer, PaperPolicy policy,
+            bool cutMarks)
 {
     Job job;
     job.printed = PrintGroups::printedOf(selection.ticked);
@@ -55,7 +56,7 @@ Job prepare(const CoverPrintJob::Selection &selection, const PrinterCapabilities
     for (CoverKind kind : std::as_const(job.missing))
         job.printed.removeAll(kind);
     if (!job.printed.isEmpty())
-        job.plan = CoverPrintJob::plannedFor(job.printed, selection, printer, policy);
+        job.plan = CoverPrintJob::plannedFor(job.printed, selection, printer, policy, cutMarks);
     return job;
 }
 
@@ -119,6 +120,9 @@ QList<Finding> check(const CoverPrintJob::Selection &selection, const Job &job, 
         line[0] = line[0].toLower();
         found.append({Cause::AlignmentCut, Weight::Warning, lost, line});
     }
+
+    if (const QString unmarked = PrintAlignment::unmarkedLine(plan, printer, options.alignment); !unmarked.isEmpty())
+        found.append({Cause::Unmarked, Weight::Note, unmarked, unmarked});
 
     if (printer.known() && !printer.isFile) {
         if (!printer.accepting) {

@@ -16,7 +16,9 @@ namespace PrintCheck {
 // A refusal means nothing is printed; a warning leaves it to the user
 // ("Print anyway") or, on the command line, to --force; a notice is shown
 // where the sheets are shown (the preview) and stops nothing.
-enum class Weight { Refusal, Warning, Notice };
+// A note goes with the confirmation (and the command line's report)
+// without asking anything more.
+enum class Weight { Refusal, Warning, Note, Notice };
 
 // One cause per kind of finding, in the order they are shown. New causes
 // (label stock, bleed, resolution) take a value of their own here.
@@ -30,6 +32,7 @@ enum class Cause {
     AlignmentCut,    // the printer's alignment pushes a cover past it
     NotAccepting,    // the queue refuses jobs
     Stopped,         // the queue holds jobs until started
+    Unmarked,        // a cover has no room for its cut marks on some side
     SoftPicture,     // a picture has too few pixels for its cover's true size
 };
 
@@ -57,7 +60,9 @@ struct Job
     SheetPlan plan;
 };
 
-Job prepare(const CoverPrintJob::Selection &selection, const PrinterCapabilities &printer, PaperPolicy policy);
+// With `cutMarks` the covers make room for their marks, as the job lays them out.
+Job prepare(const CoverPrintJob::Selection &selection, const PrinterCapabilities &printer, PaperPolicy policy,
+            bool cutMarks = false);
 
 // The findings for a prepared job, refusals first, then warnings, each in
 // the order of Cause, so that a box or a log reads the same every time.

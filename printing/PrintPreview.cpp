@@ -177,9 +177,9 @@ void PrintPreview::open(const CoverSet &set, QWidget *parent, Printer &printer, 
     }
     const PrinterCapabilities caps = printer.capabilities();
     // The covers the job would print, and what the job would say of them.
-    const PrintCheck::Job job = PrintCheck::prepare(selection, caps, policy);
-    const QList<PrintCheck::Finding> findings =
-        PrintCheck::check(selection, job, caps, {policy, PrintAlignment::storedFor(caps), {}});
+    const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
+    const PrintCheck::Job job = PrintCheck::prepare(selection, caps, policy, alignment.cutMarks);
+    const QList<PrintCheck::Finding> findings = PrintCheck::check(selection, job, caps, {policy, alignment, {}});
     const SheetPlan &plan = job.plan;
     if (plan.sheets.isEmpty()) {
         // Nothing to show: say why, as Print would.

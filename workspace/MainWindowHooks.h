@@ -25,6 +25,14 @@ struct MainWindowHooks
     // subsystem places them in the menu it is handed.
     std::function<void(frmcovercreator &, QMenu *fileMenu)> addPrintMenuItems;
 
+    // Cover set files: the File menu's document items (placed before Print
+    // in the menu handed over), what follows start-up (a recovery copy to
+    // offer, files named on the command line), and whether the window may
+    // close now (false: the user chose to stay, or a save failed).
+    std::function<void(frmcovercreator &, QMenu *fileMenu)> addDocumentMenuItems;
+    std::function<void(frmcovercreator &)> afterLoad;
+    std::function<bool(frmcovercreator &)> mayClose;
+
     // Settings file.
     std::function<void(frmcovercreator &)> readSettings;
     std::function<void(frmcovercreator &)> writeSettings;

@@ -1,6 +1,7 @@
 #include "SlotPictures.h"
 
 #include "BusyWindow.h"
+#include "ContextMenuAccessible.h"
 #include "CoverSet.h"
 #include "ImageControl.h"
 #include "PictureCodec.h"
@@ -84,6 +85,9 @@ QMenu *SlotPictures::buildMenu(CoverKind kind)
     ImageControl *slot = m_window.slotFor(kind);
     auto *menu = new QMenu(slot);
     menu->setObjectName(QStringLiteral("%1Menu").arg(QString::fromLatin1(CoverCatalogue::info(kind).SlotControl)));
+    // Named for its cover and reachable below its slot, as a screen reader finds the menu bar's menus.
+    menu->setAccessibleName(QStringLiteral("%1 cover").arg(QString::fromLatin1(CoverCatalogue::info(kind).TabCaption)));
+    ContextMenuAccessible::attach(slot, menu);
     auto *group = new QActionGroup(menu);
     for (const Mode &m : Modes) {
         QAction *action = menu->addAction(QString::fromLatin1(m.caption));

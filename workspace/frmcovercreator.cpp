@@ -131,6 +131,8 @@ void frmcovercreator::buildMenus()
                       {"E&xit", "exit", &frmcovercreator::exit_Click}});
     if (m_hooks.addPrintMenuItems)
         m_hooks.addPrintMenuItems(*this, fileMenu);
+    if (m_hooks.addDocumentMenuItems)
+        m_hooks.addDocumentMenuItems(*this, fileMenu);
     buildEditMenu();
     addMenu("&Help", {{"Help &Contents", "contents", &frmcovercreator::contents_Click},
                       {"-", "blankline", nullptr},
@@ -339,6 +341,8 @@ void frmcovercreator::Form_Load()
 
     m_timer1->start();
     m_timer2->start();
+    if (m_hooks.afterLoad)
+        m_hooks.afterLoad(*this);
 }
 
 void frmcovercreator::Form_Resize()
@@ -382,6 +386,10 @@ void frmcovercreator::changeEvent(QEvent *event)
 
 void frmcovercreator::closeEvent(QCloseEvent *event)
 {
+    if (!m_unloading && m_hooks.mayClose && !m_hooks.mayClose(*this)) {
+        event->ignore();
+        return;
+    }
     event->accept();
     Form_Unload();
 }

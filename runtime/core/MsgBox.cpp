@@ -37,6 +37,21 @@ public:
             return box.clickedButton() == anyway ? MsgBox::OK : MsgBox::Cancel;
         }
 
+        if ((flags & 0x7) == MsgBox::SaveDontSaveCancel) {
+            QPushButton *save = box.addButton(QMessageBox::Save);
+            QPushButton *discard = box.addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+            QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+            box.setDefaultButton(save);
+            box.setEscapeButton(cancel);
+            const int pointer = Screen::MousePointer();
+            Screen::setMousePointer(Screen::Default);
+            box.exec();
+            Screen::setMousePointer(pointer);
+            if (box.clickedButton() == save)
+                return MsgBox::Yes;
+            return box.clickedButton() == discard ? MsgBox::No : MsgBox::Cancel;
+        }
+
         struct Choice { QMessageBox::StandardButton button; int result; };
         QList<Choice> choices;
         switch (flags & 0x7) {

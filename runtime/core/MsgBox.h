@@ -16,6 +16,7 @@ enum Flags {
     YesNo = 4,
     RetryCancel = 5,
     PrintAnywayCancel = 6, // "Print anyway" answers OK
+    SaveDontSaveCancel = 7, // "Save" answers Yes, "Don't Save" No
     Critical = 16,
     Question = 32,
     Exclamation = 48,

@@ -137,8 +137,8 @@ void CommandLineTest::arguments_and_exit_statuses_data()
     QTest::newRow("unknown option") << QStringList{"--prnt"} << 2 << "" << "kovra2: Unknown option '--prnt'.";
     QTest::newRow("unknown option beside --help") << QStringList{"--help", "--bogus"} << 2 << ""
                                                   << "kovra2: Unknown option '--bogus'.";
-    QTest::newRow("a file named") << QStringList{"front.jpg"} << 2 << ""
-                                  << "kovra2: Unexpected argument 'front.jpg'.";
+    QTest::newRow("two cover sets to print") << QStringList{"--print", "a.kovra", "b.kovra"} << 2 << ""
+                                             << "kovra2: --print takes one cover set, not 2 files ('a.kovra', 'b.kovra').";
     QTest::newRow("missing value") << QStringList{"-platform"} << 2 << ""
                                    << "kovra2: Missing value after '-platform'.";
     // The window's stored choices are overridden only with values that make sense.

@@ -184,17 +184,31 @@ private slots:
         QTest::addColumn<QString>("paper");
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<Layout>("layout");
+        QTest::addColumn<Layout>("marked"); // with Cut Marks on: moved in 6 mm (340.157 twips) where there is room
+        QTest::addColumn<QString>("unmarked"); // the confirmation's line about marks without room
         using K = CoverKind;
+        constexpr double In = 6 * TwipsPerMm;
         QTest::newRow("three inserts") << QList<K>{K::Front, K::Inside, K::Back} << "Letter" << false
                                        << Layout{{{K::Front, {0, 0, 6840, 6840}}, {K::Inside, {0, 7563, 6840, 6840}}},
-                                                 {{K::Back, {0, 0, 8496, 6696}}}};
+                                                 {{K::Back, {0, 0, 8496, 6696}}}}
+                                       << Layout{{{K::Front, {In, In, 6840, 6840}}, {K::Inside, {In, 7563, 6840, 6840}}},
+                                                 {{K::Back, {In, In, 8496, 6696}}}}
+                                       << QStringLiteral("No room for cut marks at the bottom of the Inside cover.");
         QTest::newRow("front and back") << QList<K>{K::Front, K::Back} << "Letter" << false
-                                        << Layout{{{K::Front, {0, 0, 6840, 6840}}, {K::Back, {0, 7563, 8496, 6696}}}};
-        QTest::newRow("dvd") << QList<K>{K::DVD} << "Legal" << true << Layout{{{K::DVD, {0, 0, 15390, 10260}}}};
-        QTest::newRow("mini cd") << QList<K>{K::Mini} << "Letter" << true << Layout{{{K::Mini, {0, 0, 4680, 4968}}}};
-        QTest::newRow("psp") << QList<K>{K::PSP} << "Letter" << true << Layout{{{K::PSP, {0, 0, 11880, 9540}}}};
-        QTest::newRow("ds") << QList<K>{K::DS} << "Legal" << true << Layout{{{K::DS, {0, 0, 15652.8, 6580.8}}}};
-        QTest::newRow("slim") << QList<K>{K::SLIM} << "Legal" << true << Layout{{{K::SLIM, {0, 0, 15030, 10260}}}};
+                                        << Layout{{{K::Front, {0, 0, 6840, 6840}}, {K::Back, {0, 7563, 8496, 6696}}}}
+                                        << Layout{{{K::Front, {In, In, 6840, 6840}}, {K::Back, {In, 7563, 8496, 6696}}}}
+                                        // 2.5 mm below the Back insert: after the 1 mm gap, too little for a 2 mm mark.
+                                        << QStringLiteral("No room for cut marks at the bottom of the Back cover.");
+        QTest::newRow("dvd") << QList<K>{K::DVD} << "Legal" << true << Layout{{{K::DVD, {0, 0, 15390, 10260}}}}
+                             << Layout{{{K::DVD, {In, In, 15390, 10260}}}} << QString();
+        QTest::newRow("mini cd") << QList<K>{K::Mini} << "Letter" << true << Layout{{{K::Mini, {0, 0, 4680, 4968}}}}
+                                 << Layout{{{K::Mini, {In, In, 4680, 4968}}}} << QString();
+        QTest::newRow("psp") << QList<K>{K::PSP} << "Letter" << true << Layout{{{K::PSP, {0, 0, 11880, 9540}}}}
+                             << Layout{{{K::PSP, {In, In, 11880, 9540}}}} << QString();
+        QTest::newRow("ds") << QList<K>{K::DS} << "Legal" << true << Layout{{{K::DS, {0, 0, 15652.8, 6580.8}}}}
+                            << Layout{{{K::DS, {In, In, 15652.8, 6580.8}}}} << QString();
+        QTest::newRow("slim") << QList<K>{K::SLIM} << "Legal" << true << Layout{{{K::SLIM, {0, 0, 15030, 10260}}}}
+                              << Layout{{{K::SLIM, {In, In, 15030, 10260}}}} << QString();
     }
 
     void covers_and_marks_follow_their_printers_alignment()
@@ -203,6 +217,8 @@ private slots:
         QFETCH(QString, paper);
         QFETCH(bool, landscape);
         QFETCH(Layout, layout);
+        QFETCH(Layout, marked);
+        QFETCH(QString, unmarked);
         const QString a = QStringLiteral("KovraA");
         const QString b = QStringLiteral("KovraB");
 
@@ -235,18 +251,25 @@ private slots:
 
         // A scale correction: size and place follow; the marks are where
         // the plan puts them, moved with the covers, and never over one.
+        // With the marks, the covers come in from the printable edges for them.
         const PrinterAdjustment scale{0, 0, 100.5, 99.5};
         QVERIFY(AlignmentSettings::setAdjustmentFor(a, scale));
         QVERIFY(AlignmentSettings::setCutMarks(true));
         measured.clear();
         runsUp.clear();
-        pdf = print(a, ticked);
-        checkPictures(pdf, moved(layout, scale), paper, landscape, measured, runsUp, a);
+        messages.clear();
+        pdf = print(a, ticked, &messages);
+        checkPictures(pdf, moved(marked, scale), paper, landscape, measured, runsUp, a);
         if (QTest::currentTestFailed())
             return;
+        if (unmarked.isEmpty())
+            QVERIFY2(!messages.last().contains(QStringLiteral("cut marks")), qPrintable(messages.last()));
+        else
+            QVERIFY2(messages.last().endsWith(QLatin1Char('\n') + unmarked), qPrintable(messages.last()));
 
         const PrinterCapabilities caps = CupsPrinterInfo::read(a);
-        const SheetPlan plan = SheetPlanner::plan(ticked, PaperPolicy::Automatic, caps);
+        SheetPlan plan = SheetPlanner::plan(ticked, PaperPolicy::Automatic, caps);
+        SheetPlanner::makeRoomForMarks(plan, caps);
         QCOMPARE(plan.sheets.size(), pdf.pages.size());
         const Margins m = imageableArea(m_cups->ppd(a), paper);
         for (int page = 0; page < pdf.pages.size(); ++page) {

@@ -4,9 +4,11 @@
 #include "CommandLine.h"
 #include "CommandLinePrint.h"
 #include "CoverPrintJob.h"
+#include "CoverSetFile.h"
 #include "CupsServer.h"
 #include "PictureLoader.h"
 #include "SystemPrinter.h"
+#include "App.h"
 #include "AsOrdinaryUser.h"
 #include "PdfProbe.h"
 #include "ProcessRun.h"
@@ -179,6 +181,31 @@ private slots:
         cut.write(whole.read(whole.size() / 2));
         cut.close();
         m_files[QStringLiteral("cut")] = cut.fileName();
+
+        // Cover sets: Front and Back ticked; the same with nothing ticked;
+        // one whose ticked Back has no picture.
+        const auto entry = [this](const QString &file) {
+            CoverSetEntry e;
+            QFile f(m_files.value(file));
+            f.open(QIODevice::ReadOnly);
+            e.picture.bytes = f.readAll();
+            e.picture.format = "jpeg";
+            e.picture.originalName = QFileInfo(f.fileName()).fileName();
+            return e;
+        };
+        CoverSetContents set;
+        set.covers.insert(QStringLiteral("Front"), entry(QStringLiteral("front")));
+        set.covers.insert(QStringLiteral("Back"), entry(QStringLiteral("back")));
+        set.ticked = {QStringLiteral("Front"), QStringLiteral("Back")};
+        m_files[QStringLiteral("set")] = m_dir.filePath(QStringLiteral("covers.kovra"));
+        QVERIFY(CoverSetFile::write(m_files[QStringLiteral("set")], set).ok());
+        set.ticked.clear();
+        m_files[QStringLiteral("unticked")] = m_dir.filePath(QStringLiteral("unticked.kovra"));
+        QVERIFY(CoverSetFile::write(m_files[QStringLiteral("unticked")], set).ok());
+        set.covers.remove(QStringLiteral("Back"));
+        set.ticked = {QStringLiteral("Front"), QStringLiteral("Back")};
+        m_files[QStringLiteral("noback")] = m_dir.filePath(QStringLiteral("no back.kovra"));
+        QVERIFY(CoverSetFile::write(m_files[QStringLiteral("noback")], set).ok());
     }
 
     void cleanupTestCase() { m_cups.reset(); }
@@ -265,6 +292,28 @@ private slots:
                                            << "the DVD picture {cut} is refused: *" << "";
         QTest::newRow("an unknown printer") << QStringList{"--print", "--printer", "Nowhere", "--front", "{front}"} << 1
                                             << "there is no printer named Nowhere ('lpstat -e' lists them)." << "";
+        QTest::newRow("a cover set prints its ticked covers") << QStringList{"--print", "{set}"} << 0
+                                                             << sent.arg("KovraA") << "KovraA";
+        QTest::newRow("a cover set on a named printer") << QStringList{"--print", "--printer", "KovraB", "{set}"} << 0
+                                                        << sent.arg("KovraB") << "KovraB";
+        QTest::newRow("a cover set with nothing ticked") << QStringList{"--print", "{unticked}"} << 1
+                                                         << "the cover set {unticked} has no cover ticked for printing."
+                                                         << "";
+        QTest::newRow("a cover set ticking a cover without its picture")
+            << QStringList{"--print", "{noback}"} << 1
+            << "the Back cover is ticked in the cover set {noback} but has no picture." << "";
+        QTest::newRow("a picture given as a cover set") << QStringList{"--print", "{front}"} << 1
+                                                        << "the cover set {front} could not be opened: it is not a "
+                                                           "Kovra 2 cover set."
+                                                        << "";
+        QTest::newRow("a cover set that is not there") << QStringList{"--print", "{dir}/gone.kovra"} << 1
+                                                       << "the cover set {dir}/gone.kovra does not exist." << "";
+        QTest::newRow("a cover set and a cover") << QStringList{"--print", "{set}", "--front", "{front}"} << 2
+                                                 << "'--front' and a cover set cannot be used together: the set names "
+                                                    "its covers."
+                                                 << "";
+        QTest::newRow("two cover sets") << QStringList{"--print", "{set}", "{unticked}"} << 2
+                                        << "--print takes one cover set, not 2 files ('{set}', '{unticked}')." << "";
         QTest::newRow("a file in a folder that is not there")
             << QStringList{"--print", "--pdf", "{dir}/no such folder/covers.pdf", "--front", "{front}"} << 1
             << "the covers could not be written to {dir}/no such folder/covers.pdf." << "";
@@ -295,6 +344,33 @@ private slots:
         // Printing on another printer never makes it the default.
         QCOMPARE(m_cups->userDefault(), QStringLiteral("KovraA"));
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no such folder"))));
+    }
+
+    // The set's covers land where the same pictures named one by one do,
+    // through the program as a script runs it.
+    void a_cover_set_prints_as_its_covers_named_one_by_one()
+    {
+        const QString byName = m_dir.filePath(QStringLiteral("by name.pdf"));
+        const QString bySet = m_dir.filePath(QStringLiteral("by set.pdf"));
+        const QString program = qEnvironmentVariable("KOVRA_APP_DIR") + QStringLiteral("/kovra2");
+        QProcessEnvironment env = console(m_dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("CUPS_SERVER"), qEnvironmentVariable("CUPS_SERVER"));
+        const Result a = throughProgram(program, expand({"--print", "--pdf", byName, "--front", "{front}", "--back", "{back}"}), env);
+        const Result b = throughProgram(program, expand({"--print", "--pdf", bySet, "{set}"}), env);
+        QCOMPARE(a.status, 0);
+        QCOMPARE(b.status, 0);
+        QCOMPARE(b.out, QStringLiteral("1 sheet of Letter paper written to %1.\n").arg(bySet));
+        const PdfProbe one = PdfProbe::read(byName), other = PdfProbe::read(bySet);
+        QCOMPARE(other.pages.size(), one.pages.size());
+        for (int page = 0; page < one.pages.size(); ++page) {
+            QCOMPARE(other.pages[page].mediaBox, one.pages[page].mediaBox);
+            QCOMPARE(other.pages[page].images.size(), one.pages[page].images.size());
+            for (int i = 0; i < one.pages[page].images.size(); ++i) {
+                const QRectF x = one.pages[page].images[i].visible(), y = other.pages[page].images[i].visible();
+                for (double d : {x.left() - y.left(), x.top() - y.top(), x.right() - y.right(), x.bottom() - y.bottom()})
+                    QVERIFY(qAbs(d) < 0.01 / 25.4 * 72);
+            }
+        }
     }
 
     // What the queue's driver writes still carries the words as text in embedded fonts.
@@ -535,6 +611,61 @@ private slots:
         const Area area{page.left() + border.left(), page.top() + border.bottom(), page.right() - border.right(),
                         page.bottom() - border.top()};
         verifyLayout(probe, layout, sheet, area, false);
+    }
+
+    void with_cut_marks_covers_at_the_corner_move_in_for_them_data()
+    {
+        QTest::addColumn<QStringList>("covers");
+        QTest::addColumn<Layout>("layout");
+        QTest::addColumn<QString>("warning");
+        constexpr double In = 6 * 1440 / 25.4; // the marks' 1 mm gap and 5 mm length
+        QTest::newRow("front") << QStringList{"--front", "{front}"}
+                               << Layout{{{In, In, 6840, 6840, {900, 900}}}} << QString();
+        // The lower insert keeps its place, and ends at the printable area's bottom.
+        QTest::newRow("three inserts")
+            << QStringList{"--back", "{back}", "--inside", "{inside}", "--front", "{front}"}
+            << Layout{{{In, In, 6840, 6840, {900, 900}}, {In, 7563, 6840, 6840, {500, 520}}},
+                      {{In, In, 8496, 6696, {700, 560}}}}
+            << QStringLiteral("No room for cut marks at the bottom of the Inside cover.");
+    }
+
+    // Cut Marks ticked in the window: the command line prints them too, the
+    // covers moved in from the printable area's top and left for them.
+    void with_cut_marks_covers_at_the_corner_move_in_for_them()
+    {
+        QFETCH(QStringList, covers);
+        QFETCH(Layout, layout);
+        QFETCH(QString, warning);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile ini(folder.filePath(QStringLiteral("kovra2.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[PrinterAlignment]\nCutMarks=1\n");
+        ini.close();
+        App::setPath(folder.path());
+        const auto back = qScopeGuard([] { App::setPath(QString()); });
+
+        const QString pdf = m_dir.filePath(QStringLiteral("marked.pdf"));
+        QFile::remove(pdf);
+        const Result r = inProcess(expand(QStringList{"--print", "--pdf", pdf} + covers));
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err, warning);
+        const PdfProbe probe = PdfProbe::read(pdf);
+        QVERIFY2(!probe.pages.isEmpty(), qPrintable(probe.error));
+        const QRectF page = probe.pages[0].mediaBox;
+        const Area area{page.left() + 18, page.top() + 36, page.right() - 18, page.bottom() - 36};
+        verifyLayout(probe, layout, QSizeF(612, 792), area, false);
+        // The mark above the first cover's top-left corner runs from 1 mm
+        // off it to the printable area's top edge.
+        bool found = false;
+        for (const PdfProbe::Stroke &s : probe.pages[0].strokes) {
+            const QPointF a = toJobTwips(s.line.p1(), area, false, false);
+            const QPointF b = toJobTwips(s.line.p2(), area, false, false);
+            const auto at = [](QPointF p, double x, double y) { return qAbs(p.x() - x) < Tolerance && qAbs(p.y() - y) < Tolerance; };
+            const double x = 6 * 1440 / 25.4, y = 5 * 1440 / 25.4;
+            found = found || (at(a, x, y) && at(b, x, 0)) || (at(b, x, y) && at(a, x, 0));
+        }
+        QVERIFY2(found, qPrintable(QStringLiteral("%1 strokes, none above the corner").arg(probe.pages[0].strokes.size())));
     }
 
     // The program as a script starts it: no display, no window, to a queue of

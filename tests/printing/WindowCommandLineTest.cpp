@@ -207,18 +207,20 @@ private slots:
         QTest::addColumn<Stored>("stored");
         QTest::addColumn<QList<K>>("kinds");
         QTest::addColumn<QString>("warning"); // what the window asks about; empty: nothing
+        QTest::addColumn<QString>("note");    // said besides, once printed
         QTest::newRow("fit modes of their own")
-            << Stored{{{K::Front, FitMode::Fill}, {K::Back, FitMode::Fit}}} << QList<K>{K::Front, K::Back} << QString();
+            << Stored{{{K::Front, FitMode::Fill}, {K::Back, FitMode::Fit}}} << QList<K>{K::Front, K::Back} << QString() << QString();
         QTest::newRow("cut marks on a4") << Stored{{{K::Inside, FitMode::Fit}}, true, PaperPolicy::A4}
-                                         << QList<K>{K::Front, K::Inside, K::Back} << QString();
+                                         << QList<K>{K::Front, K::Inside, K::Back} << QString() << QString();
         QTest::newRow("an alignment inside the border")
             << Stored{{{K::DVD, FitMode::Fill}}, true, PaperPolicy::Automatic, {1.0, 1.5, 99.5, 100.5}} << QList<K>{K::DVD}
-            << QString();
+            << QString() << QString();
         QTest::newRow("an alignment that cuts, printed anyway")
             << Stored{{}, false, PaperPolicy::Automatic, {-2.0, 0, 100, 100}} << QList<K>{K::PSP}
-            << "with the alignment of KovraA, 2.0 mm at the left of the PSP cover will not print.";
+            << "with the alignment of KovraA, 2.0 mm at the left of the PSP cover will not print." << QString();
         QTest::newRow("ds on a4, printed anyway") << Stored{{}, true, PaperPolicy::A4} << QList<K>{K::DS}
-            << "the DS cover is larger than what KovraA prints on A4 paper: 4.5 mm at its right edge would be cut off.";
+            << "the DS cover is larger than what KovraA prints on A4 paper: 4.5 mm at its right edge would be cut off."
+            << "No room for cut marks at the left and right of the DS cover.";
     }
 
     void the_command_line_prints_as_the_window_does()
@@ -226,6 +228,7 @@ private slots:
         QFETCH(Stored, stored);
         QFETCH(QList<K>, kinds);
         QFETCH(QString, warning);
+        QFETCH(QString, note);
         store(stored);
         QStringList messages;
         const PdfProbe fromWindow = printFromWindow(kinds, &messages);
@@ -240,7 +243,7 @@ private slots:
         const CommandLinePrint::Outcome done =
             printFromCommandLine(kinds, warning.isEmpty() ? QStringList{} : QStringList{QStringLiteral("--force")});
         QCOMPARE(done.status, int(CommandLinePrint::Done));
-        QCOMPARE(done.warning, warning);
+        QCOMPARE(done.warning, note.isEmpty() ? warning : warning + QLatin1Char('\n') + note);
         verifySame(fromWindow, PdfProbe::read(m_cups->output(m_queue)));
         // The stored choices were read, not written.
         QCOMPARE(FitModeSettings().mode(kinds.first()), stored.fit.value(kinds.first(), FitMode::Stretch));
