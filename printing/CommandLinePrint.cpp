@@ -240,6 +240,9 @@ Outcome runSet(const Request &request)
 Outcome printSet(const Request &request, const CoverSet &set, const QString &warning)
 {
     CoverPrintJob::Selection selection = set.selection();
+    // --fit holds for a cover set's covers too, for this run.
+    for (auto it = request.fit.constBegin(); it != request.fit.constEnd(); ++it)
+        selection.fit.insert(it.key(), it.value());
 
     if (QString why; !addWords(request, selection, why))
         return failed(Failed, why);
