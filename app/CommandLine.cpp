@@ -128,8 +128,8 @@ CommandLine::CommandLine()
     , m_pdf(QStringLiteral("pdf"), QStringLiteral("With --print: write the covers into this PDF file instead."),
             QStringLiteral("FILE"))
     , m_paper(QStringLiteral("paper"),
-              QStringLiteral("With --print: auto (a paper the printer offers; the default), letter (Letter, and "
-                             "Legal for DVD, DS and SLIM) or a4."),
+              QStringLiteral("With --print: auto (a paper the printer offers), letter (Letter, and "
+                             "Legal for DVD, DS and SLIM) or a4 (default: the window's File > Paper choice)."),
               QStringLiteral("auto|letter|a4"))
     , m_title(QStringLiteral("title"), QStringLiteral("With --print: the title, at the top of each front."),
               QStringLiteral("TEXT"))
