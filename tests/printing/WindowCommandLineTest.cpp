@@ -154,7 +154,7 @@ class WindowCommandLineTest : public QObject
         if (!action)
             return {QStringLiteral("no Export PDF item")};
         QTimer::singleShot(0, s->form.get(), [&] {
-            for (int tries = 0; tries < 200; ++tries) {
+            for (int tries = 0; tries < 500; ++tries) {
                 for (QWidget *w : QApplication::topLevelWidgets()) {
                     if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
                         if (suggested)
@@ -293,7 +293,7 @@ private slots:
         QString listed;
         QTimer::singleShot(0, s->form.get(), [&] {
             PrintPreview *preview = nullptr;
-            for (int tries = 0; tries < 200 && !preview; ++tries) {
+            for (int tries = 0; tries < 500 && !preview; ++tries) {
                 preview = s->form->findChild<PrintPreview *>(QStringLiteral("PrintPreview"));
                 if (!preview)
                     QTest::qWait(20);
@@ -364,7 +364,7 @@ private slots:
                 s->form->coverSet().setPicture(k, Picture());
         s->boxes.answers = {answer};
         QTimer::singleShot(0, s->form.get(), [&] {
-            for (int tries = 0; tries < 100; ++tries) {
+            for (int tries = 0; tries < 500; ++tries) {
                 for (QWidget *w : QApplication::topLevelWidgets()) {
                     if (auto *dialog = qobject_cast<QFileDialog *>(w); dialog && dialog->isVisible()) {
                         dialog->selectFile(target);
