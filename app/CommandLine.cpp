@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <QStringDecoder>
 
@@ -37,6 +38,12 @@ void print(FILE *stream, const QString &text)
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
+}
+
+// Each line of a message starts with the program's name, as one line would.
+QString named(const QString &text)
+{
+    return QStringLiteral("kovra2: ") + QString(text).replace(QLatin1Char('\n'), QStringLiteral("\nkovra2: "));
 }
 
 // The option as typed ("-platform", "--style=fusion" gives "--style") when
@@ -122,8 +129,8 @@ CommandLine::CommandLine()
     , m_pdf(QStringLiteral("pdf"), QStringLiteral("With --print: write the covers into this PDF file instead."),
             QStringLiteral("FILE"))
     , m_paper(QStringLiteral("paper"),
-              QStringLiteral("With --print: auto (a paper the printer offers; the default), letter (Letter, and "
-                             "Legal for DVD, DS and SLIM) or a4."),
+              QStringLiteral("With --print: auto (a paper the printer offers), letter (Letter, and "
+                             "Legal for DVD, DS and SLIM) or a4 (default: the window's File > Paper choice)."),
               QStringLiteral("auto|letter|a4"))
     , m_case(QStringLiteral("case"),
              QStringLiteral("With --print: a case of the \"More\" tab by its key in the case data, with its "
@@ -163,19 +170,39 @@ CommandLine::CommandLine()
     , m_disc(QStringLiteral("disc"),
              QStringLiteral("With --album: only this disc of an album of several (default: all discs)."),
              QStringLiteral("N"))
+    , m_fit(QStringLiteral("fit"),
+            QStringLiteral("With --print: how a cover's picture fills it, for this run (default: as the window keeps it); "
+                           "repeatable, e.g. --fit front=fill --fit back=fit."),
+            QStringLiteral("KIND=stretch|fit|fill"))
+    , m_cutMarks(QStringLiteral("cut-marks"), QStringLiteral("With --print: print cut and fold marks, for this run."))
+    , m_noCutMarks(QStringLiteral("no-cut-marks"), QStringLiteral("With --print: print no cut marks, for this run."))
+    , m_copies(QStringLiteral("copies"),
+               QStringLiteral("With --print: copies of each sheet, 1 to 99 (default: as Print Setup keeps it for the printer)."),
+               QStringLiteral("N"))
+    , m_force(QStringLiteral("force"),
+              QStringLiteral("With --print: print what the window prints after \"Print anyway\": a cover cut by the "
+                             "printer's border or alignment, a paper the printer lacks, covers left out. Without it "
+                             "each such warning is an error."))
 {
     QCommandLineParser &p = m_parser;
     p.setApplicationDescription(
         QStringLiteral("Prints covers for disc and game cases at their true size.\n"
                        "Without options it opens its window; --print prints without one:\n"
                        "  kovra2 --print [--printer NAME] [--pdf FILE [--dpi N]] [--paper auto|letter|a4]\n"
-                       "         [--title TEXT] [--artist TEXT] [--spine TEXT] [--tracks FILE] [--font FAMILY] COVERS\n"
+                       "         [--title TEXT] [--artist TEXT] [--spine TEXT] [--tracks FILE] [--font FAMILY]\n"
+                       "         [--fit KIND=MODE]... [--cut-marks|--no-cut-marks] [--copies N] [--force] COVERS\n"
                        "  kovra2 --print [--printer NAME] [--pdf FILE] [--paper auto|letter|a4] SET.kovra\n"
                        "  kovra2 --print --album DIR [--disc N] [--pdf FILE] ... [COVERS]\n"
                        "COVERS are any of --front, --inside and --back, or one of --dvd, --mini,\n"
                        "--psp, --ds and --slim, each with its picture file; a cover set prints the\n"
                        "covers ticked in it. Exit status: 0 when the covers were printed or written,\n"
                        "1 when nothing was, 2 for a wrong command.\n"
+                       "--print prints as the window's Print does: it reads the window's fit modes,\n"
+                       "cut marks, paper, the printer's alignment and Print Setup's choices, and\n"
+                       "never writes them; the options below override them for one run. What the\n"
+                       "window would ask about is printed as an error, unless --force is given.\n"
+                       "Pictures: BMP, GIF, JPEG, PNG, TIFF or WebP (TIFF and WebP with Qt's image\n"
+                       "format plugins).\n"
                        "  kovra2 [SET.kovra] [PICTURE]\n"
                        "opens the window with the cover set, and the picture in the open tab's slot."));
     p.addPositionalArgument(QStringLiteral("files"), QStringLiteral("A cover set (.kovra) and a picture to open."),
@@ -193,6 +220,8 @@ CommandLine::CommandLine()
     p.addOption(m_dpi);
     for (const QCommandLineOption *words : {&m_title, &m_artist, &m_spine, &m_tracks, &m_font, &m_album, &m_disc})
         p.addOption(*words);
+    for (const QCommandLineOption *choice : {&m_fit, &m_cutMarks, &m_noCutMarks, &m_copies, &m_force})
+        p.addOption(*choice);
     for (CoverKind kind : CoverCatalogue::kinds()) {
         m_covers.append(QCommandLineOption(
             CommandLinePrint::optionName(kind),
@@ -238,6 +267,24 @@ CommandLine::Parsed CommandLine::parseArguments(const QStringList &arguments)
     if (!p.parse(withAlbumCovers(arguments))) {
         result.command = Command::Error;
         result.error = p.errorText();
+        // Qt names an unknown option without its dashes; say it as it was typed.
+        const QStringList unknown = p.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            QStringList typed;
+            for (const QString &name : unknown) {
+                QString as = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+                for (const QString &argument : arguments.mid(1)) {
+                    const QString option = argument.section(QLatin1Char('='), 0, 0);
+                    if (option.startsWith(QLatin1Char('-')) && QString(option).remove(QRegularExpression(QStringLiteral("^-+"))) == name) {
+                        as = option;
+                        break;
+                    }
+                }
+                typed.append(as);
+            }
+            result.error = typed.size() == 1 ? QStringLiteral("Unknown option '%1'.").arg(typed.first())
+                                             : QStringLiteral("Unknown options: %1.").arg(typed.join(QStringLiteral(", ")));
+        }
         return result;
     }
     if (p.isSet(m_help))
@@ -296,11 +343,13 @@ QStringList CommandLine::withAlbumCovers(const QStringList &arguments) const
 bool CommandLine::readPrint(Parsed &result) const
 {
     const QCommandLineParser &p = m_parser;
-    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper, m_dpi, m_case, m_stock, m_bleed, m_artist, m_spine, m_tracks, m_font, m_album, m_disc};
+    QList<QCommandLineOption> printOnly{m_printer, m_pdf, m_paper, m_dpi, m_case, m_stock, m_bleed, m_artist, m_spine, m_tracks, m_font, m_album, m_disc,
+                                        m_fit, m_cutMarks, m_noCutMarks, m_copies, m_force};
     printOnly += m_covers;
     // Without --print, -title stays the window system's own option.
     QList<QCommandLineOption> once = printOnly;
     once.append(m_title);
+    once.removeIf([this](const QCommandLineOption &o) { return o.names() == m_fit.names(); }); // one per kind
     if (!p.isSet(m_print)) {
         for (const QCommandLineOption &option : printOnly)
             if (p.isSet(option)) {
@@ -406,6 +455,31 @@ bool CommandLine::readPrint(Parsed &result) const
         }
         request.dpi = dpi;
     }
+    for (const QString &value : p.values(m_fit)) {
+        const auto fit = CommandLinePrint::fitChoice(value);
+        if (!fit) {
+            result.error = QStringLiteral("'--fit' takes KIND=stretch, fit or fill (KIND one of front, inside, back, "
+                                          "dvd, mini, psp, ds, slim), not '%1'.").arg(value);
+            return false;
+        }
+        request.fit.insert(fit->first, fit->second);
+    }
+    if (p.isSet(m_cutMarks) && p.isSet(m_noCutMarks)) {
+        result.error = QStringLiteral("'--cut-marks' and '--no-cut-marks' cannot be used together.");
+        return false;
+    }
+    if (p.isSet(m_cutMarks) || p.isSet(m_noCutMarks))
+        request.cutMarks = p.isSet(m_cutMarks);
+    if (p.isSet(m_copies)) {
+        bool ok = false;
+        const int copies = p.value(m_copies).toInt(&ok);
+        if (!ok || copies < 1 || copies > 99) {
+            result.error = QStringLiteral("'--copies' takes a number from 1 to 99, not '%1'.").arg(p.value(m_copies));
+            return false;
+        }
+        request.copies = copies;
+    }
+    request.force = p.isSet(m_force);
     for (CoverKind kind : CoverCatalogue::kinds())
         if (p.isSet(m_covers[CoverCatalogue::index(kind)]))
             request.covers.insert(kind, p.value(m_covers[CoverCatalogue::index(kind)]));
@@ -481,7 +555,7 @@ std::optional<int> CommandLine::run(int argc, char *argv[], QStringList *files)
     } else if (outcome.status == CommandLinePrint::Usage) {
         print(stderr, QStringLiteral("kovra2: %1\nTry 'kovra2 --help' for more information.\n").arg(outcome.message));
     } else {
-        print(stderr, QStringLiteral("kovra2: %1\n").arg(outcome.message));
+        print(stderr, named(outcome.message) + QLatin1Char('\n'));
     }
     return outcome.status;
 }

@@ -68,4 +68,10 @@ private:
     QCommandLineOption m_album;
     QCommandLineOption m_disc;
     QList<QCommandLineOption> m_covers; // one per cover kind, in catalogue order
+    // Overrides of the window's stored print choices, for one run.
+    QCommandLineOption m_fit;
+    QCommandLineOption m_cutMarks;
+    QCommandLineOption m_noCutMarks;
+    QCommandLineOption m_copies;
+    QCommandLineOption m_force;
 };

@@ -1,6 +1,11 @@
 #include "CommandLinePrint.h"
 
 #include "PrintAlignment.h"
+#include "PrintCheck.h"
+#include "PrintSettings.h"
+#include "PrintSetup.h"
+#include "CupsJobChoices.h"
+#include "FitModeSettings.h"
 
 #include "AlbumFill.h"
 #include "AlbumFolderReader.h"
@@ -42,11 +47,6 @@ QString optionsOf(const QList<CoverKind> &kinds, const QString &conjunction = QS
     return listOf(names, conjunction);
 }
 
-QString mm(double twips)
-{
-    return QStringLiteral("%1 mm").arg(twips / Twips::PerMillimetre, 0, 'f', 1);
-}
-
 Outcome failed(int status, const QString &message)
 {
     return Outcome{status, message, {}};
@@ -56,53 +56,6 @@ QString standaloneOptions()
 {
     QList<CoverKind> alone(PrintGroups::StandaloneOrder.begin(), PrintGroups::StandaloneOrder.end());
     return optionsOf(alone);
-}
-
-// What the window would ask the user about, as the reason nothing is printed.
-QString refusal(const SheetPlan &plan, const PrinterCapabilities &printer, const QString &where)
-{
-    if (!plan.fitsNoPaper.isEmpty()) {
-        QStringList covers;
-        for (CoverKind kind : plan.fitsNoPaper) {
-            covers.append(QStringLiteral("the ") + CoverText::sized(kind));
-        }
-        return QStringLiteral("no paper %1 offers holds %2 at its true size.").arg(where, listOf(covers));
-    }
-    if (!plan.notOnStock.isEmpty()) {
-        QStringList covers;
-        for (const QString &key : plan.notOnStock) {
-            const std::optional<CoverKind> kind = CoverSet::kindFromKey(key);
-            covers.append(QStringLiteral("the ") + CoverPrintJob::coverName(kind.value_or(CoverKind::Front), kind ? QString() : key) + QStringLiteral(" cover"));
-        }
-        return QStringLiteral("the label stock has no place for %1.").arg(listOf(covers));
-    }
-    if (!plan.fitsNoPaperKeys.isEmpty())
-        return QStringLiteral("no paper %1 offers holds the %2 cover at its true size.")
-            .arg(where, CoverPrintJob::coverName(CoverKind::Front, plan.fitsNoPaperKeys.first()));
-    if (plan.paperNotOffered != 0)
-        return QStringLiteral("%1 does not offer %2 paper, so the covers would not print at their true size; "
-                              "try --paper auto.")
-            .arg(where, PaperSizes::name(plan.paperNotOffered));
-    if (!plan.overhangs.isEmpty()) {
-        const Overhang &o = plan.overhangs.first();
-        QStringList edges;
-        if (o.right > 0)
-            edges.append(QStringLiteral("%1 at its right edge").arg(mm(o.right)));
-        if (o.bottom > 0)
-            edges.append(QStringLiteral("%1 at its bottom edge").arg(mm(o.bottom)));
-        // A place on pre-cut stock can reach into the border on any side.
-        if (o.left > 0)
-            edges.append(QStringLiteral("%1 at its left edge").arg(mm(o.left)));
-        if (o.top > 0)
-            edges.append(QStringLiteral("%1 at its top edge").arg(mm(o.top)));
-        return QStringLiteral("the %1 cover is larger than what %2 prints on %3 paper: %4 would be cut off.")
-            .arg(CoverPrintJob::coverName(o.kind, o.key), where, PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")));
-    }
-    if (!printer.isFile && !printer.accepting)
-        return printer.stateMessage.isEmpty()
-                   ? QStringLiteral("%1 is not accepting jobs.").arg(where)
-                   : QStringLiteral("%1 is not accepting jobs: %2.").arg(where, printer.stateMessage);
-    return {};
 }
 
 QString sheetsOn(const SheetPlan &plan)
@@ -192,6 +145,28 @@ bool addWords(const Request &request, const AlbumInfo *album, CoverPrintJob::Sel
 QString optionName(CoverKind kind)
 {
     return QString::fromLatin1(CoverCatalogue::info(kind).TabCaption).toLower();
+}
+
+std::optional<QPair<CoverKind, FitMode>> fitChoice(const QString &value)
+{
+    const qsizetype eq = value.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return std::nullopt;
+    const QString kind = value.left(eq).trimmed().toLower();
+    const QString mode = value.mid(eq + 1).trimmed().toLower();
+    std::optional<FitMode> fit;
+    if (mode == QLatin1String("stretch"))
+        fit = FitMode::Stretch;
+    else if (mode == QLatin1String("fit"))
+        fit = FitMode::Fit;
+    else if (mode == QLatin1String("fill"))
+        fit = FitMode::Fill;
+    if (!fit)
+        return std::nullopt;
+    for (CoverKind k : CoverCatalogue::kinds())
+        if (optionName(k) == kind)
+            return qMakePair(k, *fit);
+    return std::nullopt;
 }
 
 std::optional<PaperPolicy> paperPolicy(const QString &value)
@@ -313,6 +288,7 @@ Outcome run(const Request &request)
     }
 
     // The covers named become a cover set, read by the job as the window's is.
+    const FitModeSettings stored;
     CoverSet set;
     for (CoverKind kind : kinds) {
         const QString file = covers.value(kind);
@@ -341,6 +317,8 @@ Outcome run(const Request &request)
                                       .arg(caption(kind), file, PictureCodec::reasonText(why)));
         set.setPicture(kind, picture, file);
         set.setTicked(kind, true);
+        // The window's fit mode for the kind, unless this run says otherwise.
+        set.setFitMode(kind, request.fit.value(kind, stored.mode(kind)));
     }
     if (!request.caseKey.isEmpty()) {
         const QString &file = request.caseFile;
@@ -381,6 +359,9 @@ Outcome printSet(const Request &request, const CoverSet &set, const QString &war
                  const QString &albumSaid)
 {
     CoverPrintJob::Selection selection = set.selection();
+    // --fit holds for a cover set's covers too, for this run.
+    for (auto it = request.fit.constBegin(); it != request.fit.constEnd(); ++it)
+        selection.fit.insert(it.key(), it.value());
 
     if (QString why; !addWords(request, album, selection, why))
         return failed(Failed, why);
@@ -413,19 +394,62 @@ Outcome printSet(const Request &request, const CoverSet &set, const QString &war
                                   .arg(where.isEmpty() ? QStringLiteral("the default printer") : where));
     if (!caps.isFile)
         where = caps.name;
+    const PaperPolicy policy = request.paper.value_or(PrintSettings().paper());
     // The printer's own alignment and the Cut Marks choice, as the window prints on it (read, never written).
-    const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
+    PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
+    if (request.cutMarks)
+        alignment.cutMarks = *request.cutMarks;
     CoverPrintJob::JobOptions options;
-    options.policy = request.paper;
+    options.policy = policy;
     options.stock = request.stock;
     options.bleedMm = request.bleedMm;
     options.cutMarks = alignment.cutMarks;
-    SheetPlan plan = CoverPrintJob::plannedFor(PrintGroups::printedOf(selection.ticked), selection, caps, options);
-    if (const QString why = refusal(plan, caps, where); !why.isEmpty())
-        return failed(Failed, why);
+    PrintCheck::Job job = PrintCheck::prepare(selection, caps, options);
+    // An album's covers print with its words where it has no picture for them.
+    if (album && !job.missing.isEmpty()) {
+        job.printed = PrintGroups::printedOf(selection.ticked);
+        job.missing.clear();
+        job.plan = CoverPrintJob::plannedFor(job.printed, selection, caps, options);
+    }
+    const SheetPlan &plan = job.plan;
+    const QList<PrintCheck::Finding> findings = PrintCheck::check(selection, job, caps, {policy, alignment, where});
+    QStringList warnings;
+    QString stopped;
+    QStringList notes;
+    for (const PrintCheck::Finding &f : findings) {
+        if (f.weight == PrintCheck::Weight::Refusal)
+            return failed(Failed, f.line);
+        if (f.weight == PrintCheck::Weight::Notice)
+            continue; // soft pictures: their own lines on stderr, below
+        if (f.weight == PrintCheck::Weight::Note) {
+            // The disc tray is what the job does, not a word about it.
+            if (f.cause != PrintCheck::Cause::DiscTray)
+                notes.append(f.line);
+            continue;
+        }
+        // A stopped queue keeps the job until it is started: sent, with a word.
+        if (f.cause == PrintCheck::Cause::Stopped)
+            stopped = f.line;
+        else
+            warnings.append(f.line);
+    }
+    if (!warnings.isEmpty() && !request.force)
+        return failed(Failed, warnings.join(QLatin1Char('\n')));
     if (plan.sheets.isEmpty())
         return failed(Failed, QStringLiteral("nothing to print."));
 
+    // Print Setup's choices for this printer, as the window's jobs carry them; --copies for this run.
+    if (!caps.isFile) {
+        const QString destination = caps.name;
+        const int copies = request.copies;
+        printer.setJobOptions([destination, copies](const QString &) {
+            JobSetup setup = PrintSetup().setupFor(destination);
+            if (copies > 0)
+                setup.copies = copies;
+            return PrintSetup::jobOptions(PrintSetup::settled(setup), CupsJobChoices::read(destination));
+        });
+    }
+    // The printer's own alignment and the cut marks, as the window prints on it (read, never written).
     printer.setAdjustment(alignment.adjustment);
     if (CoverPrintJob::printsOnDiscTray(plan, caps, options))
         printer.setDiscMedium(caps.discAttribute, caps.discKeyword);
@@ -438,16 +462,17 @@ Outcome printSet(const Request &request, const CoverSet &set, const QString &war
     const QString albumPart = albumSaid.isEmpty() ? QString() : QLatin1Char(' ') + albumSaid;
     done.message = caps.isFile ? QStringLiteral("%1 written to %2%3.").arg(sheetsOn(plan), where, albumPart)
                                : QStringLiteral("%1 sent to %2%3.").arg(sheetsOn(plan), where, albumPart);
-    if (!caps.isFile && caps.stopped && done.warning.isEmpty())
-        done.warning = caps.stateMessage.isEmpty()
-                           ? QStringLiteral("%1 is stopped: the covers wait in its queue until it is started again.").arg(where)
-                           : QStringLiteral("%1 is stopped (%2): the covers wait in its queue until it is started again.")
-                                 .arg(where, caps.stateMessage);
-    if (const QString unmarked = PrintAlignment::unmarkedLine(plan, caps, alignment); !unmarked.isEmpty())
-        done.warning += (done.warning.isEmpty() ? QString() : QStringLiteral("\n")) + unmarked;
+    QStringList told; // what opening the set said, and what was printed anyway (--force)
+    if (!warning.isEmpty())
+        told.append(warning);
+    told += warnings;
+    if (!stopped.isEmpty())
+        told.append(stopped);
+    told += notes;
     // What the album reader skipped is worth a line beside the job.
     if (album && !album->warnings.isEmpty())
-        done.warning += (done.warning.isEmpty() ? QString() : QStringLiteral("\n")) + album->warnings.join(QLatin1Char(' '));
+        told.append(album->warnings.join(QLatin1Char(' ')));
+    done.warning = told.join(QLatin1Char('\n'));
     return done;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "CoverCatalogue.h"
+#include "FitMode.h"
 #include "SheetPlan.h"
+
+#include <QPair>
 
 #include <QMap>
 #include <QString>
@@ -11,12 +14,13 @@
 
 class CoverSet;
 
-// `kovra2 --print`: the covers named on the command line, planned, painted
-// and sent as the window's print job does, but with nobody to ask. Whatever
-// the window would ask about (a cover cut by the printer's border, a paper
-// the printer lacks) is an error here, and nothing is printed. Everything
-// that can be checked is checked before a document is opened. The user's
-// default printer and the settings file are never touched.
+// `kovra2 --print`: the covers named on the command line, planned, checked,
+// painted and sent as the window's print job does, but with nobody to ask.
+// What the window refuses is an error here; what it would ask about (a
+// cover cut by the printer's border, a paper the printer lacks) is an error
+// too unless --force says "Print anyway". Everything that can be checked is
+// checked before a document is opened. The user's default printer and the
+// settings file are never touched.
 struct AlbumInfo;
 
 namespace CommandLinePrint {
@@ -27,7 +31,7 @@ struct Request
     QString coverSet;                // or a .kovra file: its ticked covers
     QString printer;                 // a CUPS destination; empty: the user's default
     QString pdf;                     // a PDF file to write instead of printing
-    PaperPolicy paper = PaperPolicy::Automatic;
+    std::optional<PaperPolicy> paper; // unset: the window's stored choice
     // A kind beyond the eight (its key in the case data) and its picture:
     // printed alone, as the "More" tab does.
     QString caseKey;
@@ -46,6 +50,13 @@ struct Request
     // file takes the album's picture for it, if any.
     QString album;
     int disc = 0;   // with an album of several discs: only this one; 0: all
+    // The window's stored choices (fit modes, cut marks, paper, the printer's
+    // alignment and print setup) are read, never written; these override
+    // them for this run.
+    QMap<CoverKind, FitMode> fit;  // --fit KIND=stretch|fit|fill
+    std::optional<bool> cutMarks;  // --cut-marks / --no-cut-marks
+    int copies = 0;                // --copies N; 0: as Print Setup keeps for the printer
+    bool force = false;            // --force: print what the window prints after "Print anyway"
 };
 
 enum Status {
@@ -64,6 +75,9 @@ struct Outcome
 
 // The option of a cover kind: "front", "inside", ..., "slim".
 QString optionName(CoverKind kind);
+
+// Parses the value of --fit: "KIND=stretch|fit|fill", in any case.
+std::optional<QPair<CoverKind, FitMode>> fitChoice(const QString &value);
 
 // Parses the value of --paper: "auto", "letter" or "a4", in any case.
 std::optional<PaperPolicy> paperPolicy(const QString &value);

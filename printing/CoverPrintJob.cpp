@@ -5,6 +5,7 @@
 #include "MsgBox.h"
 #include "PaperSizes.h"
 #include "PrintAlignment.h"
+#include "PrintCheck.h"
 #include "PrintGroups.h"
 #include "Printer.h"
 #include "Resolution.h"
@@ -13,21 +14,13 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace CoverPrintJob {
 
 namespace {
 
 const QString Title = QStringLiteral("Printing Covers");
-
-QString inchesAndMm(double twips)
-{
-    return QStringLiteral("%1 mm (%2 in)").arg(twips / Twips::PerMillimetre, 0, 'f', 1).arg(twips / 1440.0, 0, 'f', 2);
-}
-
-QString printerName(const PrinterCapabilities &printer)
-{
-    return printer.name.isEmpty() ? QStringLiteral("The printer") : printer.name;
-}
 
 bool ask(QWidget *parent, const QString &text)
 {
@@ -207,116 +200,32 @@ SheetPlan plannedFor(const QList<CoverKind> &printed, const Selection &selection
     return plan;
 }
 
-bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
-                  PaperPolicy policy, SheetPlan &plan, bool cutMarks)
+bool confirmWithUser(QWidget *parent, const Selection &selection, const SheetPlan &plan,
+                     const PrinterCapabilities &printer, const QList<PrintCheck::Finding> &findings)
 {
-    JobOptions options;
-    options.policy = policy;
-    options.cutMarks = cutMarks;
-    return planWithUser(parent, selection, printer, options, plan);
-}
-
-bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
-                  const JobOptions &options, SheetPlan &plan)
-{
-    // Covers without a picture would come out as blank paper, or as nothing at all.
-    QList<CoverKind> printed = PrintGroups::printedOf(selection.ticked);
-    const QList<CoverKind> missing = withoutPicture(printed, selection, printer);
-    if (!selection.more.isEmpty() && printer.known() && selection.morePicture.isNull()) {
-        tell(parent, QStringLiteral("The %1 cover has no picture. Choose a picture for each cover you want to print.")
-                         .arg(coverName(CoverKind::Front, selection.more)));
+    // What stops the job is said alone: there is nothing to agree to.
+    if (PrintCheck::refuses(findings)) {
+        tell(parent, PrintCheck::wordsOf(findings, PrintCheck::Weight::Refusal));
         return false;
-    }
-    if (!missing.isEmpty()) {
-        const QString what = missing.size() == 1 ? QStringLiteral("The %1 cover has no picture.").arg(CoverText::listOf(missing))
-                                                 : QStringLiteral("The %1 covers have no picture.").arg(CoverText::listOf(missing));
-        if (missing.size() == printed.size()) {
-            tell(parent, what + QStringLiteral(" Choose a picture for each cover you want to print."));
-            return false;
-        }
-        for (CoverKind kind : missing)
-            printed.removeAll(kind);
-        if (MsgBox::show(parent, what + QStringLiteral(" Print the %1 cover%2 without it?").arg(CoverText::listOf(printed), printed.size() > 1 ? QStringLiteral("s") : QString()),
-                         MsgBox::OKCancel | MsgBox::Question, Title)
-            != MsgBox::OK)
-            return false;
-    }
-
-    plan = plannedFor(printed, selection, printer, options);
-
-    const QString who = printerName(printer);
-    if (!plan.notOnStock.isEmpty() || !plan.fitsNoPaperKeys.isEmpty()) {
-        QStringList lines;
-        const Stock *stock = Cases::installed().stock(options.stock);
-        for (const QString &key : plan.notOnStock)
-            lines.append(QStringLiteral("The %1 cover is not printed: %2 has no place for it.")
-                             .arg(coverName(CoverSet::kindFromKey(key).value_or(CoverKind::Front),
-                                            CoverSet::kindFromKey(key) ? QString() : key),
-                                  stock ? stock->menuText() : QStringLiteral("the label stock")));
-        for (const QString &key : plan.fitsNoPaperKeys)
-            lines.append(QStringLiteral("The %1 cover is not printed: no paper %2 offers holds it at its true size.")
-                             .arg(coverName(CoverKind::Front, key),
-                                  printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name));
-        if (plan.sheets.isEmpty()) {
-            tell(parent, lines.join(QLatin1Char('\n')));
-            return false;
-        }
-        if (!ask(parent, lines.join(QLatin1Char('\n')) + QStringLiteral("\nPrint the others?")))
-            return false;
-    }
-    if (!plan.fitsNoPaper.isEmpty()) {
-        QStringList lines;
-        for (CoverKind kind : plan.fitsNoPaper) {
-            lines.append(QStringLiteral("The %1 is not printed: no paper %2 offers holds it at its true size.")
-                             .arg(CoverText::sized(kind),
-                                  printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name));
-        }
-        if (plan.sheets.isEmpty()) {
-            tell(parent, lines.join(QLatin1Char('\n')));
-            return false;
-        }
-        if (!ask(parent, lines.join(QLatin1Char('\n')) + QStringLiteral("\nPrint the others?")))
-            return false;
     }
     if (plan.sheets.isEmpty())
         return false;
-
-    if (plan.paperNotOffered != 0
-        && !ask(parent, QStringLiteral("%1 does not offer %2 paper, so the covers may not print at their true size. Print anyway?")
-                            .arg(who, PaperSizes::name(plan.paperNotOffered))))
-        return false;
-
-    for (const Overhang &o : plan.overhangs) {
-        QStringList edges;
-        if (o.right > 0)
-            edges.append(QStringLiteral("%1 at its right edge").arg(inchesAndMm(o.right)));
-        if (o.bottom > 0)
-            edges.append(QStringLiteral("%1 at its bottom edge").arg(inchesAndMm(o.bottom)));
-        // A place on pre-cut stock can reach into the border on any side.
-        if (o.left > 0)
-            edges.append(QStringLiteral("%1 at its left edge").arg(inchesAndMm(o.left)));
-        if (o.top > 0)
-            edges.append(QStringLiteral("%1 at its top edge").arg(inchesAndMm(o.top)));
-        if (!ask(parent, QStringLiteral("The %1 cover is larger than what %2 can print on %3 paper: %4 will not print. Print anyway?")
-                             .arg(coverName(o.kind, o.key), printer.name.isEmpty() ? QStringLiteral("the printer") : printer.name,
-                                  PaperSizes::name(o.paper), edges.join(QStringLiteral(" and ")))))
-            return false;
-    }
-
-    if (printer.known() && !printer.isFile) {
-        if (!printer.accepting) {
-            tell(parent, printer.stateMessage.isEmpty()
-                             ? QStringLiteral("%1 is not accepting jobs.").arg(who)
-                             : QStringLiteral("%1 is not accepting jobs: %2.").arg(who, printer.stateMessage));
-            return false;
-        }
-        if (printer.stopped
-            && !ask(parent, printer.stateMessage.isEmpty()
-                                ? QStringLiteral("%1 is stopped. Print anyway?").arg(who)
-                                : QStringLiteral("%1 is stopped: %2. Print anyway?").arg(who, printer.stateMessage)))
-            return false;
-    }
-    return true;
+    QString confirmation = confirmationText(selection, plan);
+    if (PrintCheck::warns(findings))
+        confirmation += QLatin1Char('\n') + PrintCheck::wordsOf(findings, PrintCheck::Weight::Warning);
+    // Notes and notices (unmarked sides, soft pictures, the disc tray) go with it, asking nothing more.
+    QList<PrintCheck::Finding> told;
+    for (const PrintCheck::Finding &f : findings)
+        if (f.weight == PrintCheck::Weight::Note || f.weight == PrintCheck::Weight::Notice)
+            told.append(f);
+    std::stable_sort(told.begin(), told.end(),
+                     [](const PrintCheck::Finding &a, const PrintCheck::Finding &b) { return int(a.cause) < int(b.cause); });
+    for (const PrintCheck::Finding &f : told)
+        confirmation += QLatin1Char('\n') + f.words;
+    if (PrintCheck::warns(findings))
+        return ask(parent, confirmation);
+    // Without any printer the covers go to a file: there is no printer to check.
+    return printer.isFile || MsgBox::show(parent, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) == MsgBox::OK;
 }
 
 void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, PaperPolicy policy)
@@ -332,39 +241,24 @@ void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, cons
 
     const Selection selection = set.selection();
     const PrinterCapabilities caps = printer.capabilities();
-    SheetPlan plan;
     if (PrintGroups::printedOf(selection.ticked).isEmpty() && selection.more.isEmpty()) {
         // Nothing to print (Print enabled by hand): the confirmation, and nothing after it.
-        MsgBox::show(parent, confirmationText(selection, plan), MsgBox::OKCancel | MsgBox::Information, Title);
+        MsgBox::show(parent, confirmationText(selection, SheetPlan()), MsgBox::OKCancel | MsgBox::Information, Title);
         return;
     }
     const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
     JobOptions withMarks = options;
     withMarks.cutMarks = alignment.cutMarks;
-    if (!planWithUser(parent, selection, caps, withMarks, plan))
-        return;
-    // Without any printer the covers go to a file: there is no printer to check.
-    QString confirmation = confirmationText(selection, plan);
-    const QString lost = PrintAlignment::lostLine(plan, caps, alignment.adjustment);
-    if (!lost.isEmpty())
-        confirmation += QLatin1Char('\n') + lost;
-    if (const QString unmarked = PrintAlignment::unmarkedLine(plan, caps, alignment); !unmarked.isEmpty())
-        confirmation += QLatin1Char('\n') + unmarked;
-    for (const QString &soft : softLines(plan, selection))
-        confirmation += QLatin1Char('\n') + soft;
-    // A disc tray takes the disc itself; with no stock chosen the label goes there.
-    const bool onDisc = printsOnDiscTray(plan, caps, options);
-    if (onDisc)
-        confirmation += QLatin1Char('\n')
-                        + QStringLiteral("%1 has a disc tray: the label prints on the disc; load the printable disc in it as the printer's guide says.")
-                              .arg(printerName(caps));
-    if (!caps.isFile && MsgBox::show(parent, confirmation, MsgBox::OKCancel | MsgBox::Information, Title) != MsgBox::OK)
+    const PrintCheck::Job job = PrintCheck::prepare(selection, caps, withMarks);
+    const QList<PrintCheck::Finding> findings = PrintCheck::check(selection, job, caps, {options.policy, alignment, {}});
+    if (!confirmWithUser(parent, selection, job.plan, caps, findings))
         return;
     printer.setAdjustment(alignment.adjustment);
+    const bool onDisc = printsOnDiscTray(job.plan, caps, withMarks);
     printer.setDiscMedium(onDisc ? caps.discAttribute : QString(), onDisc ? caps.discKeyword : QString());
 
     // Each step may fail; the job goes on with the next one regardless.
-    replay(plan, selection, printer, OnFailure::GoOn,
+    replay(job.plan, selection, printer, OnFailure::GoOn,
            [&](const PlannedSheet &sheet) { return PrintAlignment::marksFor(sheet, caps, alignment); });
 }
 

@@ -13,6 +13,7 @@
 #include <QMap>
 
 class CoverSet;
+namespace PrintCheck { struct Finding; }
 class Printer;
 class QWidget;
 
@@ -39,15 +40,12 @@ void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer,
                     PaperPolicy policy = PaperPolicy::Automatic);
 void cmdPrint_Click(const CoverSet &set, QWidget *parent, Printer &printer, const JobOptions &options);
 
-// The plan for a selection on a printer, after what the user must be told
-// and agree to; false when the user cancelled or there is nothing to print.
-// The preview shows exactly what this answers.
-// With `cutMarks` the covers make room for their marks (see
-// SheetPlanner::makeRoomForMarks).
-bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
-                  PaperPolicy policy, SheetPlan &plan, bool cutMarks = false);
-bool planWithUser(QWidget *parent, const Selection &selection, const PrinterCapabilities &printer,
-                  const JobOptions &options, SheetPlan &plan);
+// Tells the user what the check found and asks, in one box, whether to go
+// on: a refusal alone as an OK box; warnings after the confirmation with
+// "Print anyway"; otherwise the confirmation, except for a PDF file written
+// because there is no printer. True when the job is to be sent.
+bool confirmWithUser(QWidget *parent, const Selection &selection, const SheetPlan &plan,
+                     const PrinterCapabilities &printer, const QList<PrintCheck::Finding> &findings);
 
 // Of the covers to print, those ticked without a picture, where the printer
 // is known (printing them would give blank paper).

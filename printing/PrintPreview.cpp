@@ -3,6 +3,7 @@
 #include "CupsPrinterInfo.h"
 #include "MsgBox.h"
 #include "PaperSizes.h"
+#include "PrintCheck.h"
 #include "PrintGroups.h"
 #include "Printer.h"
 #include "CoverSet.h"
@@ -37,7 +38,7 @@ bool setUpPage(QPrinter &printer, int paper, int orientation)
 } // namespace
 
 PrintPreview::PrintPreview(CoverPrintJob::Selection selection, SheetPlan plan, PrinterCapabilities printer,
-                           QWidget *parent)
+                           QWidget *parent, const QStringList &findings)
     : QDialog(parent)
     , m_selection(std::move(selection))
     , m_plan(std::move(plan))
@@ -64,6 +65,12 @@ PrintPreview::PrintPreview(CoverPrintJob::Selection selection, SheetPlan plan, P
     m_view->setObjectName(QStringLiteral("PreviewPages"));
     m_view->setAccessibleName(QStringLiteral("Sheets to print"));
     layout->addWidget(m_view, 1);
+    if (!findings.isEmpty()) {
+        auto *found = new QLabel(findings.join(QLatin1Char('\n')), this);
+        found->setObjectName(QStringLiteral("PreviewFindings"));
+        found->setWordWrap(true);
+        layout->addWidget(found);
+    }
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *print = buttons->addButton(QStringLiteral("&Print"), QDialogButtonBox::AcceptRole);
     print->setObjectName(QStringLiteral("PreviewPrint"));
@@ -177,22 +184,24 @@ void PrintPreview::open(const CoverSet &set, QWidget *parent, Printer &printer, 
         return;
     }
     const PrinterCapabilities caps = printer.capabilities();
-    // The covers the job would print: those with a picture.
-    QList<CoverKind> printed = PrintGroups::printedOf(selection.ticked);
-    for (CoverKind kind : CoverPrintJob::withoutPicture(printed, selection, caps))
-        printed.removeAll(kind);
+    // The covers the job would print, and what the job would say of them.
+    const PrintAlignment::Choice alignment = PrintAlignment::storedFor(caps);
     // The Cut Marks choice moves covers as the job's plan does.
     CoverPrintJob::JobOptions withMarks = options;
-    withMarks.cutMarks = PrintAlignment::storedFor(caps).cutMarks;
-    const SheetPlan plan = CoverPrintJob::plannedFor(printed, selection, caps, withMarks);
-    if (plan.sheets.isEmpty() || (!selection.more.isEmpty() && selection.morePicture.isNull())) {
+    withMarks.cutMarks = alignment.cutMarks;
+    const PrintCheck::Job job = PrintCheck::prepare(selection, caps, withMarks);
+    const QList<PrintCheck::Finding> findings = PrintCheck::check(selection, job, caps, {options.policy, alignment, {}});
+    const SheetPlan &plan = job.plan;
+    if (plan.sheets.isEmpty() || PrintCheck::refuses(findings)) {
         // Nothing to show: say why, as Print would.
-        SheetPlan unused;
-        CoverPrintJob::planWithUser(parent, selection, caps, withMarks, unused);
+        CoverPrintJob::confirmWithUser(parent, selection, plan, caps, findings);
         return;
     }
+    QStringList lines;
+    for (const PrintCheck::Finding &f : findings)
+        lines.append(f.words);
     QPointer<QWidget> window(parent);
-    PrintPreview preview(selection, plan, caps, parent);
+    PrintPreview preview(selection, plan, caps, parent, lines);
     // The real job, with its own confirmation, once the preview is closed.
     if (preview.exec() == QDialog::Accepted && window && print)
         print();

@@ -20,7 +20,9 @@ class PrintPreview : public QDialog
 {
     Q_OBJECT
 public:
-    PrintPreview(CoverPrintJob::Selection selection, SheetPlan plan, PrinterCapabilities printer, QWidget *parent);
+    // `findings` are listed under the pages, as the job would tell them.
+    PrintPreview(CoverPrintJob::Selection selection, SheetPlan plan, PrinterCapabilities printer, QWidget *parent,
+                 const QStringList &findings = {});
     ~PrintPreview() override;
 
     const SheetPlan &plan() const { return m_plan; }

@@ -12,6 +12,7 @@
 #include "MainWindowHooks.h"
 #include "MsgBox.h"
 #include "OsVersion.h"
+#include "PdfExport.h"
 #include "PrintMenu.h"
 #include "PrintPreview.h"
 #include "PrintSettings.h"
@@ -82,6 +83,11 @@ std::shared_ptr<PrintingPlatform> PrintingPlatform::system()
                              + (refused.isEmpty() ? QString() : QStringLiteral("\n\n%1.").arg(refused)),
                          MsgBox::Exclamation | MsgBox::OKOnly, App::Title());
         });
+    // Where a PDF went is said: the user chose it in a dialog that is gone now.
+    printer->setFileSaved([raw](const QString &path) {
+        MsgBox::show(raw->dialogParent.data(), QStringLiteral("Saved to %1").arg(PdfExport::shownPath(path)),
+                     MsgBox::Information | MsgBox::OKOnly, App::Title());
+    });
     // Print Setup's printer and choices reach every job the window sends.
     printer->setJobPrinter([raw] { return raw->setup().printer(); });
     printer->setJobOptions([raw](const QString &destination) {
@@ -116,6 +122,20 @@ void wire(MainWindowHooks &hooks, const std::shared_ptr<PrintingPlatform> &platf
             });
         };
         PrintMenu::addItems(form, fileMenu, commands);
+
+        auto *exportPdf = new QAction(QStringLiteral("Export PDF..."), fileMenu);
+        exportPdf->setObjectName(QStringLiteral("ExportPdf"));
+        QObject::connect(exportPdf, &QAction::triggered, &form, [platform, &form] {
+            platform->dialogParent = &form;
+            PdfExport::Sources sources;
+            // The printer Print would use now: Print Setup's, else the default.
+            sources.printer = [platform] {
+                return platform->printer ? platform->printer->capabilities() : PrinterCapabilities{};
+            };
+            sources.askFile = platform->exportPdfFile ? platform->exportPdfFile : &PdfExport::askFile;
+            PdfExport::run(form.coverSet(), &form, platform->settings().paper(), sources);
+        });
+        PrintMenu::insertAfter(fileMenu, "PrintPreview", exportPdf);
         // Alignment belongs to a printer: a platform without one (tests) offers none.
         if (platform->printer)
             PrinterAlignmentMenu::addItems(form, fileMenu, *platform->printer);

@@ -32,6 +32,8 @@ struct PrintingPlatform
     std::unique_ptr<Printer> printer;
     // Asked for a PDF file's path when no printer exists at all; empty: print nothing.
     std::function<QString(QWidget *parent)> askPdfFile;
+    // Asked for the file of File > Export PDF...; empty function: the save dialog.
+    std::function<QString(QWidget *parent)> exportPdfFile;
 
     // Printing's own settings, read when first needed.
     PrintSettings &settings();

@@ -219,10 +219,35 @@ SystemPrinter::destination(const QList<CupsDestinations::Destination> &destinati
     return chosen;
 }
 
+PrinterCapabilities SystemPrinter::fileLayout() const
+{
+    if (m_fileLayout.name.isEmpty() || m_fileLayout.isFile)
+        return CupsPrinterInfo::fileCapabilities();
+    // Laid out as on the printer, but a file: nothing of its state or alignment applies.
+    PrinterCapabilities layout = m_fileLayout;
+    layout.isFile = true;
+    layout.accepting = true;
+    layout.stopped = false;
+    layout.stateMessage.clear();
+    // A file's pages keep the paper's exact size; a driver's rounded sheet
+    // leaves its printable area where it was, the difference in the border.
+    for (PaperOffer &offer : layout.papers) {
+        if (offer.sheet.isEmpty())
+            continue;
+        const QSizeF exact = PaperSizes::points(PaperSizes::pageSize(offer.paper));
+        if (!exact.isEmpty()) {
+            offer.margins.setRight(offer.margins.right() + exact.width() - offer.sheet.width());
+            offer.margins.setBottom(offer.margins.bottom() + exact.height() - offer.sheet.height());
+        }
+        offer.sheet = QSizeF();
+    }
+    return layout;
+}
+
 PrinterCapabilities SystemPrinter::capabilities() const
 {
     if (!m_outputFile.isEmpty())
-        return CupsPrinterInfo::fileCapabilities();
+        return fileLayout();
     const QList<CupsDestinations::Destination> destinations = this->destinations(true);
     if (destinations.isEmpty())
         return CupsPrinterInfo::fileCapabilities();
@@ -285,7 +310,7 @@ bool SystemPrinter::applyLayout(bool firstPage)
     const bool landscape = m_orientation == Landscape;
     // The file's page starts at the paper's corner; the covers keep a
     // typical printer's border, so the file printed later is not cut.
-    const PaperOffer offer = CupsPrinterInfo::layoutOn(m_doc->file ? CupsPrinterInfo::fileCapabilities() : m_doc->printer, m_paper);
+    const PaperOffer offer = CupsPrinterInfo::layoutOn(m_doc->file ? fileLayout() : m_doc->printer, m_paper);
     if (firstPage)
         m_doc->firstPaper = m_paper;
     m_doc->sheet = SheetGeometry::forPage(size, m_orientation, offer.margins, m_doc->device->dpi(), offer.sheet);
@@ -411,6 +436,8 @@ bool SystemPrinter::endDoc()
         }
         if (!ok && m_fileFailed)
             m_fileFailed(doc->file->fileName());
+        if (ok && m_fileSaved)
+            m_fileSaved(doc->file->fileName());
         return ok && lastPageDrawn;
     }
     if (!ok || !doc->temporary->flush()) {

@@ -75,13 +75,22 @@ public:
         m_trackDefault = false;
         m_fixedDevice = name;
     }
-    // Every document goes into this PDF file, printers or not.
-    void setOutputFile(const QString &path) { m_outputFile = path; }
     // The resolution a PDF file's pictures are placed at: that of the printer
     // it is made for. JPEGs that printer would take as they are go in as
     // their own bytes; others are resampled to it. Out of range: ignored.
     bool setFileResolution(double dpi);
     double fileResolution() const { return m_fileDpi; }
+    // Every document goes into this PDF file, printers or not. With a
+    // printer's capabilities the file has that printer's papers and places
+    // (as its jobs would, without its alignment); otherwise those of the
+    // PDF written when there is no printer.
+    void setOutputFile(const QString &path, const PrinterCapabilities &layout = {})
+    {
+        m_outputFile = path;
+        m_fileLayout = layout;
+    }
+    // Told the file's path once a PDF file, asked for or set, is saved whole.
+    void setFileSaved(std::function<void(const QString &path)> saved) { m_fileSaved = std::move(saved); }
 
     // While TrackDefault is on, the printer this run's jobs go to instead of
     // the default (asked afresh each time; empty, or a printer no longer
@@ -134,6 +143,9 @@ private:
     QPair<QByteArray, QByteArray> m_discMedium; // asked for when set
     FileFailed m_fileFailed;
     bool m_allOrNothing = false;
+    std::function<void(const QString &path)> m_fileSaved;
+    PrinterCapabilities m_fileLayout; // the printer a file is laid out for; unknown: none
+    PrinterCapabilities fileLayout() const;
     QString m_fixedDevice;
     QString m_lastError;
     QString m_outputFile;

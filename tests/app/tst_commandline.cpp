@@ -134,15 +134,25 @@ void CommandLineTest::arguments_and_exit_statuses_data()
     QTest::newRow("-v") << QStringList{"-v"} << 0 << "kovra2 " KOVRA_VERSION << "";
     QTest::newRow("Qt's own options pass") << QStringList{"-platform", "xcb", "-style", "fusion", "--version"} << 0
                                            << "kovra2 " KOVRA_VERSION << "";
-    QTest::newRow("unknown option") << QStringList{"--prnt"} << 2 << "" << "kovra2: Unknown option 'prnt'.";
+    QTest::newRow("unknown option") << QStringList{"--prnt"} << 2 << "" << "kovra2: Unknown option '--prnt'.";
     QTest::newRow("unknown option beside --help") << QStringList{"--help", "--bogus"} << 2 << ""
-                                                  << "kovra2: Unknown option 'bogus'.";
+                                                  << "kovra2: Unknown option '--bogus'.";
     QTest::newRow("two cover sets to print") << QStringList{"--print", "a.kovra", "b.kovra"} << 2 << ""
                                              << "kovra2: --print takes one cover set, not 2 files ('a.kovra', 'b.kovra').";
     QTest::newRow("missing value") << QStringList{"-platform"} << 2 << ""
                                    << "kovra2: Missing value after '-platform'.";
+    // The window's stored choices are overridden only with values that make sense.
+    QTest::newRow("a fit mode it does not know") << QStringList{"--print", "--fit", "front=squash", "--front", "f.jpg"} << 2 << ""
+        << "kovra2: '--fit' takes KIND=stretch, fit or fill (KIND one of front, inside, back, dvd, mini, psp, ds, slim), not 'front=squash'.";
+    QTest::newRow("a fit mode for no cover") << QStringList{"--print", "--fit", "cover=fill", "--front", "f.jpg"} << 2 << ""
+        << "kovra2: '--fit' takes KIND=stretch, fit or fill (KIND one of front, inside, back, dvd, mini, psp, ds, slim), not 'cover=fill'.";
+    QTest::newRow("marks and no marks") << QStringList{"--print", "--cut-marks", "--no-cut-marks", "--front", "f.jpg"} << 2 << ""
+        << "kovra2: '--cut-marks' and '--no-cut-marks' cannot be used together.";
+    QTest::newRow("no copies") << QStringList{"--print", "--copies", "0", "--front", "f.jpg"} << 2 << ""
+        << "kovra2: '--copies' takes a number from 1 to 99, not '0'.";
+    QTest::newRow("--force without --print") << QStringList{"--force"} << 2 << "" << "kovra2: '--force' is used with --print.";
     QTest::newRow("an option with a line break in its name") << QStringList{"--a\nb"} << 2 << ""
-                                                             << "kovra2: Unknown option 'a\\x0Ab'.";
+                                                             << "kovra2: Unknown option '--a\\x0Ab'.";
     // Printing opens no window: Qt's options would only make its own Qt abort.
     QTest::newRow("a Qt option with --print")
         << QStringList{"--print", "--front", "front.jpg", "-platform", "xcb"} << 2 << ""

@@ -567,6 +567,9 @@ private slots:
         s->form->cmdPrint()->click();
         QVERIFY(timer.elapsed() < 10000);
         QCOMPARE(suggested, documents + QStringLiteral("/Kovra 2 covers.pdf"));
+        // Where the file went is said once it is there.
+        QCOMPARE(s->boxes.shown.last().text, QStringLiteral("Saved to ") + target);
+        QCOMPARE(s->boxes.shown.last().flags, MsgBox::Information | MsgBox::OKOnly);
 
         const PdfProbe pdf = PdfProbe::read(target);
         QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));

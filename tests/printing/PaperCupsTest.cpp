@@ -280,9 +280,16 @@ private slots:
             const QString classicText = legal ? LegalText : PaperText;
             const QByteArray n(c.name);
             QTest::newRow("all, automatic: " + n) << All << "PaperAutomatic" << c.ticked << classic << c.layout << classicText;
-            QTest::newRow("all, a4: " + n) << All << "PaperA4" << c.ticked << "A4" << c.layout << A4Text;
-            QTest::newRow("a4 only, automatic: " + n) << A4Only << "PaperAutomatic" << c.ticked << "A4" << c.layout << A4Text;
-            QTest::newRow("a4 only, a4: " + n) << A4Only << "PaperA4" << c.ticked << "A4" << c.layout << A4Text;
+            // DS is wider than A4 prints: one box, the confirmation with what is cut off.
+            const auto onA4 = [&](const QString &queue) {
+                return c.ticked == QList<K>{K::DS}
+                           ? A4Text + QStringLiteral("\nThe DS cover is larger than what %1 can print on A4 paper: "
+                                                     "4.5 mm (0.18 in) at its right edge will not print.").arg(queue)
+                           : A4Text;
+            };
+            QTest::newRow("all, a4: " + n) << All << "PaperA4" << c.ticked << "A4" << c.layout << onA4(All);
+            QTest::newRow("a4 only, automatic: " + n) << A4Only << "PaperAutomatic" << c.ticked << "A4" << c.layout << onA4(A4Only);
+            QTest::newRow("a4 only, a4: " + n) << A4Only << "PaperA4" << c.ticked << "A4" << c.layout << onA4(A4Only);
             if (!legal) {
                 QTest::newRow("letter only, automatic: " + n) << LetterOnly << "PaperAutomatic" << c.ticked << "Letter" << c.layout << PaperText;
                 QTest::newRow("letter only, letter and legal: " + n) << LetterOnly << "PaperLetterLegal" << c.ticked << "Letter" << c.layout << PaperText;
@@ -348,23 +355,25 @@ private slots:
         QTest::newRow("nothing the dvd fits") << LetterOnly << "PaperAutomatic" << QList<K>{K::DVD} << QList<K>{}
             << "The DVD cover (10.69 x 7.13 in) is not printed: no paper KovraLetter offers holds it at its true size."
             << int(MsgBox::OK) << 0;
+        // A warning is asked once, in the confirmation: "Print anyway" or "Cancel".
+        const QString lacksLegal = LegalText + "\nKovraA4 does not offer Legal paper, so the covers may not print at their true size.";
+        const QString dsCut = A4Text + "\nThe DS cover is larger than what KovraA4 can print on A4 paper: 4.5 mm (0.18 in) at its right edge will not print.";
         QTest::newRow("a fixed paper the printer lacks") << A4Only << "PaperLetterLegal" << QList<K>{K::SLIM} << QList<K>{}
-            << "KovraA4 does not offer Legal paper, so the covers may not print at their true size. Print anyway?"
-            << int(MsgBox::Cancel) << 0;
+            << lacksLegal << int(MsgBox::Cancel) << 0;
         QTest::newRow("a fixed paper the printer lacks, printed anyway") << A4Only << "PaperLetterLegal" << QList<K>{K::SLIM} << QList<K>{}
-            << LegalText << int(MsgBox::OK) << 1;
+            << lacksLegal << int(MsgBox::OK) << 1;
         QTest::newRow("ds past the printable area, cancelled") << A4Only << "PaperAutomatic" << QList<K>{K::DS} << QList<K>{}
-            << "The DS cover is larger than what KovraA4 can print on A4 paper: 4.5 mm (0.18 in) at its right edge will not print. Print anyway?"
-            << int(MsgBox::Cancel) << 0;
+            << dsCut << int(MsgBox::Cancel) << 0;
         QTest::newRow("ds past the printable area, printed anyway") << A4Only << "PaperAutomatic" << QList<K>{K::DS} << QList<K>{}
-            << A4Text << int(MsgBox::OK) << 1;
+            << dsCut << int(MsgBox::OK) << 1;
         QTest::newRow("no picture at all") << All << "PaperAutomatic" << QList<K>{K::Front, K::Back} << QList<K>{K::Front, K::Back}
             << "The Front and Back covers have no picture. Choose a picture for each cover you want to print."
             << int(MsgBox::OK) << 0;
+        const QString withoutFront = PaperText + "\nThe Front cover has no picture. Print the Back cover without it?";
         QTest::newRow("one without a picture, the other printed") << All << "PaperAutomatic" << QList<K>{K::Front, K::Back}
-            << QList<K>{K::Front} << PaperText << int(MsgBox::OK) << 1;
+            << QList<K>{K::Front} << withoutFront << int(MsgBox::OK) << 1;
         QTest::newRow("one without a picture, cancelled") << All << "PaperAutomatic" << QList<K>{K::Front, K::Back}
-            << QList<K>{K::Front} << "The Front cover has no picture. Print the Back cover without it?" << int(MsgBox::Cancel) << 0;
+            << QList<K>{K::Front} << withoutFront << int(MsgBox::Cancel) << 0;
     }
 
     void the_user_is_told_before_anything_is_sent()
@@ -418,7 +427,8 @@ private slots:
         s->form->cmdPrint()->click();
         CupsServer::run(QStringLiteral("cupsenable"), {All});
         QCOMPARE(s->boxes.shown.size(), 1);
-        QCOMPARE(s->boxes.shown[0].text, QStringLiteral("KovraAll is stopped: Out of paper. Print anyway?"));
+        QCOMPARE(s->boxes.shown[0].text, PaperText + QStringLiteral("\nKovraAll is stopped: Out of paper.") + softLines(*s->form, {K::PSP}));
+        QCOMPARE(s->boxes.shown[0].flags, MsgBox::PrintAnywayCancel | MsgBox::Exclamation);
         QVERIFY(m_cups->waitForJobs());
         QVERIFY(!QFile::exists(m_cups->output(All)));
 
@@ -505,7 +515,7 @@ private slots:
         QStringList names;
         for (QAction *a : file->actions())
             names.append(a->objectName());
-        QCOMPARE(names, (QStringList{"Print", "PrintPreview", "lineage", "A", "PrintSetup", "Paper", "PrinterAlignment", "CutMarks", "Bleed", "lineage2", "exit"}));
+        QCOMPARE(names, (QStringList{"Print", "PrintPreview", "ExportPdf", "lineage", "A", "PrintSetup", "Paper", "PrinterAlignment", "CutMarks", "Bleed", "lineage2", "exit"}));
         QCOMPARE(paperChoice(*s->form, "PrintPreview")->text().remove(QLatin1Char('&')), QStringLiteral("Print Preview"));
         QStringList captions;
         for (QAction *a : paperChoice(*s->form, "Paper")->menu()->actions())

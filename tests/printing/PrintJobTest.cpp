@@ -156,7 +156,7 @@ private slots:
             << QStringList{t, "PaperSize=9", "Orientation=1", "PaintPicture 101 0,0 6840x6840", "PaintPicture 102 0,7563 6840x6840",
                            "NewPage", "PaintPicture 103 0,0 8496x6696", "EndDoc"};
         QTest::newRow("a4 only, ds keeps its order of steps") << a4Only << false << QList<K>{K::DS} << QList<K>{}
-            << QStringList{"The DS cover is larger than what Office can print on A4 paper: 4.5 mm (0.18 in) at its right edge will not print. Print anyway?", a4}
+            << QStringList{a4 + "\nThe DS cover is larger than what Office can print on A4 paper: 4.5 mm (0.18 in) at its right edge will not print."}
             << QStringList{t, "Orientation=2", "PaperSize=9", "PaintPicture 107 0,0 15652.8x6580.8", "EndDoc", "PaperSize=1"};
         QTest::newRow("all without pictures: nothing sent") << classic << false << QList<K>{K::Inside, K::Back}
             << QList<K>{K::Inside, K::Back}
@@ -164,11 +164,16 @@ private slots:
             << QStringList{t};
         QTest::newRow("one without a picture: the rest moves up") << classic << false << QList<K>{K::Front, K::Inside, K::Back}
             << QList<K>{K::Inside}
-            << QStringList{"The Inside cover has no picture. Print the Front and Back covers without it?", full}
+            << QStringList{full + "\nThe Inside cover has no picture. Print the Front and Back covers without it?"}
             << QStringList{t, "PaperSize=1", "Orientation=1", "PaintPicture 101 0,0 6840x6840", "PaintPicture 103 0,7563 8496x6696", "EndDoc"};
         QTest::newRow("stopped") << classic << true << QList<K>{K::Mini} << QList<K>{}
-            << QStringList{"Office is stopped: Out of paper. Print anyway?", full}
+            << QStringList{full + "\nOffice is stopped: Out of paper."}
             << QStringList{t, "PaperSize=1", "Orientation=2", "PaintPicture 105 0,0 4680x4968", "EndDoc"};
+        QTest::newRow("two warnings: one box, the confirmation first") << classic << true
+            << QList<K>{K::Front, K::Inside, K::Back} << QList<K>{K::Inside}
+            << QStringList{full + "\nThe Inside cover has no picture. Print the Front and Back covers without it?"
+                                  "\nOffice is stopped: Out of paper."}
+            << QStringList{t, "PaperSize=1", "Orientation=1", "PaintPicture 101 0,0 6840x6840", "PaintPicture 103 0,7563 8496x6696", "EndDoc"};
     }
 
     void on_a_known_printer_the_plan_and_the_messages_follow_its_papers()
