@@ -196,12 +196,12 @@ struct Program
     QString path;
 };
 
-inline Program program(const QString &spec)
+inline Program program(const QString &given)
 {
-    const qsizetype eq = spec.indexOf(QLatin1Char('='));
+    const qsizetype eq = given.indexOf(QLatin1Char('='));
     if (eq <= 0)
-        return {spec.section(QLatin1Char('/'), -1), spec};
-    return {spec.left(eq), spec.mid(eq + 1)};
+        return {given.section(QLatin1Char('/'), -1), given};
+    return {given.left(eq), given.mid(eq + 1)};
 }
 
 } // namespace Bench
