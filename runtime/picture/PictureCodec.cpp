@@ -203,6 +203,17 @@ void checkPng(const QByteArray &bytes)
         refuse(Refusal::Damaged, QStringLiteral("PNG without a header"));
 }
 
+// The checks a format's own header allows before Qt's reader is trusted with it.
+void checkContainer(const QByteArray &bytes, const QByteArray &format)
+{
+    if (format == "gif")
+        checkGif(bytes);
+    else if (format == "bmp")
+        checkBmp(bytes);
+    else if (format == "png")
+        checkPng(bytes);
+}
+
 // What Qt reads for the format: all but JPEG, which goes to JpegDecoder.
 QImage readWithQt(const QByteArray &bytes, const QByteArray &format, const QSize &scaled, QSize *stored)
 {
@@ -338,12 +349,7 @@ Decoded decodeForScreen(const QByteArray &bytes, const QSize &cover, const std::
             image = std::move(r.image);
             stored = r.stored;
         } else {
-            if (out.format == "gif")
-                checkGif(bytes);
-            else if (out.format == "bmp")
-                checkBmp(bytes);
-            else if (out.format == "png")
-                checkPng(bytes);
+            checkContainer(bytes, out.format);
             image = coverDownscaled(readWithQt(bytes, out.format, QSize(), &stored), storedCover);
         }
         image = oriented(flattened(image), orientation);
@@ -379,12 +385,7 @@ Decoded inspect(const QByteArray &bytes)
                 refuse(header.refusal, header.detail);
             stored = header.stored;
         } else {
-            if (out.format == "gif")
-                checkGif(bytes);
-            else if (out.format == "bmp")
-                checkBmp(bytes);
-            else if (out.format == "png")
-                checkPng(bytes);
+            checkContainer(bytes, out.format);
             // Qt's TIFF reader lets libtiff print its warnings; the reason is ours to say.
             DeepPictures::quietLibraries();
             QBuffer buffer;
